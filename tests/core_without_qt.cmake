@@ -1,0 +1,22 @@
+# Compiles a one-line source that includes <QString> with the include flags of
+# a core library. Success would mean Qt leaked onto the core include path.
+file(MAKE_DIRECTORY ${BINARY_DIR})
+file(WRITE ${BINARY_DIR}/probe.cpp "#include <QString>\nint main() { return 0; }\n")
+file(READ ${BINARY_DIR}/../compile_commands.json db)
+string(REGEX MATCH "\"command\": \"[^\"]*platform/core/[^\"]*\"" cmd "${db}")
+if(NOT cmd)
+  message(FATAL_ERROR "no core compile command found in compile_commands.json")
+endif()
+string(REGEX MATCHALL " -I[^ ]+| -isystem [^ ]+" incs "${cmd}")
+set(args)
+foreach(i ${incs})
+  string(STRIP "${i}" i)
+  separate_arguments(parts UNIX_COMMAND "${i}")
+  list(APPEND args ${parts})
+endforeach()
+execute_process(COMMAND c++ -std=c++20 -fsyntax-only ${args} ${BINARY_DIR}/probe.cpp
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a core library can include Qt headers")
+endif()
+message(STATUS "core include path has no Qt (probe failed to compile, as it must)")
