@@ -1,0 +1,84 @@
+#pragma once
+// A file system that wraps another and injects faults, for crash and error
+// tests of the storage engine:
+//
+//   CMemFileSystem mem;
+//   CFaultFileSystem faults(mem);
+//   CFileSystemScope scope(faults);
+//   faults.FailWrite(3);          // the third write from now fails with EIO
+//   faults.CrashAtSync(2);        // the second sync from now crashes
+//
+// Counting starts at the call that sets a fault (n = 1 is the next one).
+//
+// Crash model: every file keeps the image it had at its last successful Sync
+// (or when this wrapper first wrote to it). A crash, at the n-th sync or by
+// Crash(), puts every file written since its last sync back to that image
+// (removing files created since and never synced) and makes every later call
+// fail with EIO until Reset(). So after a crash the wrapped file system holds
+// exactly what a machine losing power at that instant could keep, taking
+// renames and removes as durable when they return (a journaling file system
+// with ordered data).
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/core/file_system.h"
+
+class CFaultFileSystem : public IFileSystem {
+public:
+    explicit CFaultFileSystem(IFileSystem& base);
+    ~CFaultFileSystem() override;
+
+    // The n-th write from now fails with err (0 turns it off). With
+    // bPartial, half the bytes are written first and the write reports a
+    // short count. With bSticky every write from the n-th on fails.
+    void FailWrite(int n, int err = EIO, bool bPartial = false, bool bSticky = false);
+    // The n-th sync from now fails with err, writing nothing durable.
+    void FailSync(int n, int err = EIO);
+    // The n-th open from now fails with err.
+    void FailOpen(int n, int err = EIO);
+    // The n-th sync from now does not happen: the machine crashes instead.
+    void CrashAtSync(int n);
+    // Crashes now.
+    void Crash();
+    // Clears every fault and the crashed state (files stay as they are).
+    void Reset();
+    bool HasCrashed() const { return m_bCrashed; }
+    // Calls seen since construction or Reset.
+    int GetWriteCount() const { return m_nWrites; }
+    int GetSyncCount() const { return m_nSyncs; }
+
+    int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) override;
+    int Remove(const CString& path) override;
+    int RenameNoReplace(const CString& from, const CString& to) override;
+    int Stat(const CString& path, FileInfo& info) override;
+    int ListFolder(const CString& path, CStringArray& names) override;
+    int MakeFolder(const CString& path, UINT nMode = 0777) override;
+    int RemoveFolder(const CString& path) override;
+    int FreeSpace(const CString& path, std::uint64_t& bytes) override;
+    int MakeTempFile(const CString& prefix, CString& path) override;
+
+private:
+    friend class CFaultFileHandle;
+    struct Fault {
+        int nAt = 0;    // count at which it fires; 0 = off
+        int nErr = EIO;
+        bool bPartial = false;
+        bool bSticky = false;
+    };
+    // Called by handles before changing a file: keeps its synced image.
+    void RememberImage(const CString& path);
+    void Synced(const CString& path);
+    int CheckWrite(bool& bPartial);
+    int CheckSync(bool& bCrash);
+
+    IFileSystem& m_base;
+    bool m_bCrashed = false;
+    int m_nWrites = 0, m_nSyncs = 0, m_nOpens = 0;
+    Fault m_write, m_sync, m_open, m_crashSync;
+    // Synced images of files changed since their last sync; nullopt for a
+    // file that did not exist then.
+    std::map<CString, std::optional<std::vector<BYTE>>> m_images;
+};
