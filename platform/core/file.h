@@ -73,7 +73,7 @@ public:
     // Opens path. On failure returns false, leaves the object closed and,
     // when pError is given, fills it (cause, errno, file name).
     virtual bool Open(const CString& path, UINT nOpenFlags, CFileException* pError = nullptr);
-    bool IsOpen() const;
+    virtual bool IsOpen() const;
 
     // Reads up to nCount bytes at the position; returns the count read (0 at
     // or past the end).

@@ -28,7 +28,10 @@ public:
     // The contents, exactly GetLength() bytes.
     const std::vector<BYTE>& GetBytes() const { return m_data; }
 
+    // Not supported (throws CNotSupportedException); a memory file is always
+    // open.
     bool Open(const CString& path, UINT nOpenFlags, CFileException* pError = nullptr) override;
+    bool IsOpen() const override;
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
     ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
