@@ -115,25 +115,86 @@ public:
     virtual std::unique_ptr<IProgress> Create() = 0;
 };
 
+// The clipboard, opened and closed around a set of formats as the system
+// clipboard is. A format is named ("Rich Text Format",
+// "Bibrex4.RecordListData"); the window layer maps each name to a MIME type.
+// Every operation returns false on failure, after which LastErrorText gives
+// the system's own description of what went wrong.
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    // Opens the clipboard for the owner window (an opaque handle, may be null).
+    virtual bool Open(const void* owner) = 0;
+    // Empties the clipboard; the caller owns it until Close.
+    virtual bool Empty() = 0;
+    // Puts data under format; it is published at the latest on Close.
+    virtual bool SetData(const CString& format, const std::vector<BYTE>& data) = 0;
+    virtual bool Close() = 0;
+    // The system's text for the last failure ("" when there is none).
+    virtual CString LastErrorText() = 0;
+};
+
+// A profile kept in memory: the silent default, and the base of the store
+// that tests count reads and writes on. Sections may be nested with '\\'
+// ("Bars\\Bar0" lies below "Bars"); names are compared exactly.
+class InMemoryProfileStore : public IProfileStore {
+public:
+    std::optional<int> GetInt(const CString& section, const CString& entry) override;
+    std::optional<CString> GetString(const CString& section, const CString& entry) override;
+    std::optional<std::vector<BYTE>> GetBinary(const CString& section, const CString& entry) override;
+    bool WriteInt(const CString& section, const CString& entry, int value) override;
+    bool WriteString(const CString& section, const CString& entry, const CString& value) override;
+    bool WriteBinary(const CString& section, const CString& entry, const std::vector<BYTE>& value) override;
+    bool DeleteValue(const CString& section, const CString& entry) override;
+    bool DeleteTree(const CString& section) override;
+    // In the order the values were first written.
+    CStringArray GetEntries(const CString& section) override;
+
+private:
+    enum class Kind { Int, String, Binary };
+    struct Value {
+        CString section;
+        CString entry;
+        Kind kind;
+        int number;
+        CString text;
+        std::vector<BYTE> bytes;
+    };
+    Value* Find(const CString& section, const CString& entry);
+    Value& Slot(const CString& section, const CString& entry);
+
+    std::vector<Value> m_values;
+};
+
 // The installed implementations. Each starts as a silent default that shows
-// nothing (message boxes answer IDOK for MB_OK styles, IDCANCEL otherwise;
-// the profile is empty and in memory; prompts are cancelled; progress never
-// cancels) so core code and core tests run with no window.
+// nothing, so core code and core tests run with no window: message boxes
+// answer the button that abandons least (IDOK for MB_OK, IDCANCEL when there
+// is a Cancel button, IDNO for MB_YESNO, IDABORT for MB_ABORTRETRYIGNORE);
+// the profile is an empty InMemoryProfileStore; prompts are cancelled;
+// progress never cancels; the clipboard is kept in memory and never fails.
 namespace ui {
 IMessageBox& MessageBox();
 IProfileStore& Profile();
 IFilePrompt& FilePrompt();
 IProgressFactory& Progress();
+IClipboard& Clipboard();
 
 // Install an implementation; the caller keeps it alive until it installs
-// another one (or nullptr to return to the default).
-void SetMessageBox(IMessageBox* impl);
-void SetProfile(IProfileStore* impl);
-void SetFilePrompt(IFilePrompt* impl);
-void SetProgress(IProgressFactory* impl);
+// another one (or nullptr to return to the default). Each returns the
+// implementation installed before (nullptr for the default), so a scoped
+// installer can put it back.
+IMessageBox* SetMessageBox(IMessageBox* impl);
+IProfileStore* SetProfile(IProfileStore* impl);
+IFilePrompt* SetFilePrompt(IFilePrompt* impl);
+IProgressFactory* SetProgress(IProgressFactory* impl);
+IClipboard* SetClipboard(IClipboard* impl);
+
+// The answer of the silent default message box for a style.
+int DefaultAnswer(UINT style);
 }  // namespace ui
 
 // Shows a message through the installed message box.
 int AfxMessageBox(const CString& text, UINT style = MB_OK, UINT helpId = 0);
-// Shows the string-table message id with its inserts "%1" and "%2".
+// Shows the text of string-table id (a missing id shows an empty box). The
+// help context defaults to the id itself.
 int AfxMessageBox(UINT id, UINT style = MB_OK, UINT helpId = UINT(-1));
