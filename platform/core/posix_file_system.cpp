@@ -191,7 +191,8 @@ public:
         if (mode == CFile::modeMask) return EINVAL;
         int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
         if (nOpenFlags & CFile::modeCreate) oflags |= O_CREAT;
-        bool bReadable = mode != CFile::modeWrite;
+        const bool bReadable = mode != CFile::modeWrite;
+        bool bFdReadable = true;
         const bool bWritable = mode != CFile::modeRead;
         // Write-only opens are made read-write when allowed, because the
         // share marks are read locks, which need a readable descriptor.
@@ -200,7 +201,7 @@ public:
             fd = ::open(path.c_str(), oflags | (bWritable ? O_RDWR : O_RDONLY), 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EACCES && mode == CFile::modeWrite) {
-            bReadable = false;
+            bFdReadable = false;
             fd = ::open(path.c_str(), oflags | O_WRONLY, 0666);
         }
         if (fd < 0) return Errno();
@@ -214,7 +215,9 @@ public:
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) return Errno();
 
-        if (bReadable) {
+        // A write-only descriptor cannot hold the marks: such an open (of
+        // a file this user may not read) goes unchecked.
+        if (bFdReadable) {
             const int err = TakeShareMarks(fd, ShareAccessOf(nOpenFlags), ShareDenyOf(nOpenFlags));
             if (err != 0) return err;
         }
