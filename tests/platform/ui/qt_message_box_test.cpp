@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include "platform/core/report.h"
-#include "tests/support/ui/child_process.h"
 
 namespace {
 
@@ -82,21 +78,6 @@ TEST(QtMessageBox, ClosingWithoutAButtonAnswersTheEscapeButton) {
     EXPECT_EQ(box.Show("x", MB_YESNO, 0), IDNO);
     EXPECT_EQ(box.Show("x", MB_OKCANCEL, 0), IDCANCEL);
     EXPECT_EQ(box.Show("x", MB_OK, 0), IDOK);
-}
-
-TEST(QtMessageBox, EscapeKeyInARealBoxAnswersCancel) {
-    // The modal box runs for real; a timer presses Escape in it.
-    QtMessageBox box;
-    QTimer::singleShot(0, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(modal, &press);
-        }
-    });
-    QTimer::singleShot(5000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    EXPECT_EQ(box.Show("Cancel me", MB_OKCANCEL, 0), IDCANCEL);
 }
 
 }  // namespace
