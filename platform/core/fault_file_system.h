@@ -18,6 +18,10 @@
 // exactly what a machine losing power at that instant could keep, taking
 // renames and removes as durable when they return (a journaling file system
 // with ordered data).
+//
+// To keep those images it reads the files it wraps: a write-only open is made
+// read-write on the wrapped file system (its share check then counts it as a
+// reader too). Destroy every handle before the wrapper.
 
 #include <cerrno>
 #include <map>
