@@ -27,7 +27,6 @@ void ReportSaveLoadException(const CString& path, const CException* e, bool savi
     UINT id = defaultId;
     const UINT helpId = defaultId;
     CString text;
-    CString shownPath = path;
 
     if (e != nullptr) {
         if (dynamic_cast<const CUserException*>(e)) return;
@@ -69,7 +68,7 @@ void ReportSaveLoadException(const CString& path, const CException* e, bool savi
         }
     }
 
-    if (text.empty()) text = FormatMessageId(id, DisplayPath(shownPath));
+    if (text.empty()) text = FormatMessageId(id, DisplayPath(path));
     AfxMessageBox(text, MB_ICONEXCLAMATION, helpId);
 }
 
