@@ -244,14 +244,19 @@ TEST_P(FileTest, RangeLocksConflictBetweenOpens) {
     b.LockRange(0, 4);
 }
 
-TEST(PosixFile, NameTooLongAndPermission) {
+TEST(PosixFile, NameTooLong) {
     bxtest::TempDir dir;
     CFile f;
     CFileException e;
     EXPECT_FALSE(f.Open(dir.File(CString(300, 'n')), CFile::modeCreate | CFile::modeWrite, &e));
     EXPECT_EQ(e.m_cause, CFileException::badPath);
+}
 
+TEST(PosixFile, PermissionDenied) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    bxtest::TempDir dir;
+    CFile f;
+    CFileException e;
     const CString path = dir.File("locked");
     { CFile w(path, CFile::modeCreate | CFile::modeWrite); }
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
