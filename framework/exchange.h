@@ -1,0 +1,77 @@
+#pragma once
+// Dialog data exchange without windows: the routines that move a value into
+// a dialog's control (loading) or read it back and check it (saving), over
+// an abstraction of the controls that the Qt dialogs implement.
+//
+// A dialog's exchange routine calls DDX_/DDV_ routines in order for its
+// controls. When saving, a routine that cannot accept the control's text
+// shows its message and calls CDataExchange::Fail, which returns the focus
+// to that control and abandons the rest of the exchange with CUserException;
+// RunDataExchange turns that into false, so the dialog stays open.
+//
+//     bool ok = RunDataExchange(controls, true, [&](CDataExchange& dx) {
+//         DDX_Twips(dx, IDC_FIRST_LINE, m_firstLine);
+//         DDV_MinMaxTwips(dx, m_firstLine, 0, 11520);
+//     });
+
+#include <functional>
+
+#include "platform/core/types.h"
+
+// What the exchange routines need of a dialog's controls, by control id.
+// Texts are Windows-1252 (the implementation converts for its toolkit).
+class IExchangeControls {
+public:
+    virtual ~IExchangeControls() = default;
+    // The text of an edit field or combo box, and setting it.
+    virtual CString GetControlText(int id) = 0;
+    virtual void SetControlText(int id, const CString& text) = 0;
+    // The items of a list box in order, and replacing them all.
+    virtual CStringArray GetListItems(int id) = 0;
+    virtual void SetListItems(int id, const CStringArray& items) = 0;
+    // Gives a control the keyboard focus (and selects an edit field's text).
+    virtual void FocusControl(int id) = 0;
+};
+
+class CDataExchange {
+public:
+    CDataExchange(IExchangeControls& controls, bool bSaveAndValidate)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pControls(&controls) {}
+
+    // Remembers the control being exchanged, for Fail.
+    void PrepareCtrl(int id) { m_idLastControl = id; }
+    // Returns the focus to the last control prepared and abandons the
+    // exchange (CUserException: the message has been shown already).
+    [[noreturn]] void Fail();
+
+    bool m_bSaveAndValidate;  // true: controls to values (and check them)
+    IExchangeControls* m_pControls;
+    int m_idLastControl = 0;
+    bool m_bFailed = false;  // set by Fail
+};
+
+// Runs exchange on a new CDataExchange; false when it failed.
+bool RunDataExchange(IExchangeControls& controls, bool bSaveAndValidate,
+                     const std::function<void(CDataExchange&)>& exchange);
+
+// Text in a single-line field: tab, carriage return and line feed are shown
+// as "^t", "^p" and "^l"; saving turns "^t", "^l" and "^p" back into tab,
+// line feed and carriage return, in that order.
+void DDX_EscapedText(CDataExchange& dx, int id, CString& value);
+CString EscapeControlText(const CString& value);
+CString UnescapeControlText(const CString& text);
+
+// The items of a list box, in order.
+void DDX_LBStringArray(CDataExchange& dx, int id, CStringArray& value);
+
+// A length in twips shown in inches ("1.000 in") and read in any of the
+// units of framework/base/twips.h. Unreadable text shows kTwipsParseMessage
+// and fails the exchange; value is left unchanged.
+void DDX_Twips(CDataExchange& dx, int id, int& value);
+inline constexpr const char* kTwipsParseMessage =
+    "Please enter a length in inches (in), centimetres (cm), points (pt), picas (pi) or lines (li).";
+
+// When saving and value lies outside [minValue, maxValue]: shows "The value
+// should be between %.3f and %.3f %s." with the limits in inches and "in"
+// (exclamation icon) and fails the exchange.
+void DDV_MinMaxTwips(CDataExchange& dx, int value, int minValue, int maxValue);
