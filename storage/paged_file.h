@@ -1,0 +1,127 @@
+#pragma once
+// BTPagedFile: a CBFile laid out as a 1024-byte header area followed by
+// 2048-byte pages (layout and header record: paged_file_format.h). It owns
+// the common header every document file begins with, the chain of free pages,
+// and its share of the process-wide page cache (page_cache.h).
+//
+// Pages reach the file only through WritePage: when the cache evicts a dirty
+// buffer, and when WriteHeader (run by Close and Commit on a writable file)
+// writes every dirty buffer, drops all buffers and then stores the header.
+// Before the first write of each page since the last commit, and before the
+// header area is overwritten, OnFirstPageWrite is called: the one place where
+// a rollback journal saves the committed image of a page.
+//
+// Contents states (see CBFile for the open/close transitions):
+//   NOT LOADED  not in the cache's list of open files, holds no buffers;
+//   LOADED      from InitNew or ReadHeader until ReleaseContents (or the
+//               destructor): in the list of open files, holds buffers.
+// After WriteHeader the file holds no buffers; Abort closes the handle and
+// keeps the buffers until ReleaseContents or destruction (a dirty buffer of a
+// closed file is dropped, never written, when the cache evicts it).
+//
+// Everything read from the file is checked before use: a page offset that is
+// not 1024 + 2048k or lies past the file's last whole page, a free chain that
+// names a page which is not marked free, or a short read throws
+// BTDamageException; nothing was changed then.
+
+#include <unordered_set>
+
+#include "storage/b_file.h"
+#include "storage/page_cache.h"
+#include "storage/paged_file_format.h"
+
+class CArchive;
+
+class BTPagedFile : public CBFile {
+public:
+    BTPagedFile(WORD kind = 0, WORD version = 0);
+    ~BTPagedFile() override;
+
+    WORD GetKind() const { return m_nKind; }
+    void SetKind(WORD kind) { m_nKind = kind; }
+    // The version of the file as loaded (an older file keeps its own version
+    // until it is upgraded), else the object's current version.
+    WORD GetVersion() const { return m_nVersion; }
+    void SetVersion(WORD version) { m_nVersion = version; }
+    LONG GetFreePageCount() const { return m_nFreePages; }
+    LONG GetFirstFreePage() const { return m_nFirstFree; }
+
+    int GetBufferCount() const { return m_buffers.Count(); }
+    int GetBufferLimit() const { return m_buffers.Limit(); }
+    // The per-file cache limit (the database's data file uses 50).
+    void SetBufferLimit(int limit) { m_buffers.SetLimit(limit); }
+
+    // A zero-filled, dirty, unpinned buffer for a new page: the first page of
+    // the free chain, else a page added at the end of the file. Throws
+    // CFileException diskFull (with its own message) when the file would grow
+    // past 2^31 bytes.
+    virtual BTPageBuffer* AllocPage();
+    // Puts a page at the head of the free chain; returns the free-page count.
+    virtual LONG FreePage(LONG page);
+    // The buffer of a page, read from the file when read is TRUE and the page
+    // was not cached. The buffer keeps its pin state; the caller pins it while
+    // it holds the address.
+    virtual BTPageBuffer* GetPage(LONG page, BOOL read = TRUE);
+    // Writes the buffer's 2048 bytes to its page and clears its dirty flag.
+    virtual void WritePage(BTPageBuffer* buffer);
+    // Loads the header record (and subclass data) from the header area, or
+    // stores it; storing refuses a record longer than 1024 bytes before
+    // anything is written.
+    virtual void ArchiveHeader(bool bStoring);
+    // Stores or loads the header record; subclasses append their header data
+    // after calling it.
+    virtual void SerializeHeader(CArchive& ar);
+
+    // The end of the last whole page: pages lie in [1024, GetPageAreaEnd()).
+    LONG GetPageAreaEnd() const { return static_cast<LONG>(m_nPageEnd); }
+    LONG GetPageCount() const {
+        return static_cast<LONG>((m_nPageEnd - pagedfile::kHeaderAreaSize) / pagedfile::kPageSize);
+    }
+    // TRUE when page is 1024 + 2048k and lies inside the file's pages.
+    BOOL IsValidPage(LONG page) const {
+        return pagedfile::IsPageOffset(page) && std::int64_t(page) + pagedfile::kPageSize <= m_nPageEnd;
+    }
+    // The bytes a stored header record takes (title and comments included);
+    // a caller can test a new title against the 1024-byte area with it.
+    int GetHeaderRecordSize();
+
+    // Drops every buffer without writing.
+    void DiscardBuffers();
+
+    // Throws BTDamageException naming this file and the page.
+    [[noreturn]] void ThrowDamage(LONG page, const CString& what) const;
+
+protected:
+    void InitNew() override;
+    void ReadHeader() override;
+    void ReleaseContents() override;
+    void WriteHeader() override;
+    void OnAbort() override {}
+
+    // Called once before the first write of a page (offset >= 1024) since
+    // the last commit, and before the header area (offset 0) is overwritten.
+    virtual void OnFirstPageWrite(LONG offset) { (void)offset; }
+
+private:
+    friend class BTPageCache;
+
+    std::vector<BYTE> StoreHeaderImage();
+    void WriteHeaderImage(const std::vector<BYTE>& image);
+    void FreeBuffers(bool bWriteDirty);
+    bool CanWriteBack() const;
+
+    WORD m_nKind;
+    WORD m_nVersion;
+    LONG m_nFreePages = 0;
+    LONG m_nFirstFree = 0;
+    std::int64_t m_nPageEnd = pagedfile::kHeaderAreaSize;
+
+    BTFileBuffers m_buffers;
+    // The cache's list of open paged files.
+    BTPagedFile* m_pPrevOpen = nullptr;
+    BTPagedFile* m_pNextOpen = nullptr;
+    bool m_bInOpenList = false;
+
+    // Pages (and 0 for the header area) written since the last commit.
+    std::unordered_set<LONG> m_writtenSinceCommit;
+};
