@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,26 @@ TEST(FormatTwips, RoundTripsThroughParse) {
         ASSERT_TRUE(back.has_value()) << twips;
         EXPECT_LE(std::abs(*back - twips), 2) << twips;
     }
+}
+
+// Qt sets the C locale from the environment; a comma-decimal locale must not
+// change how lengths and placements read or show.
+TEST(ParseTwips, IndependentOfTheCLocale) {
+    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : candidates) {
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen)
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    EXPECT_EQ(ParseTwips("0.5 in"), 720);
+    EXPECT_EQ(ParseTwips("0,5 in"), std::nullopt);
+    EXPECT_EQ(FormatTwips(720), "0.500 in");
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace
