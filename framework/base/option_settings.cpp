@@ -7,27 +7,27 @@ constinit CIntSetting g_ReloadLastFile(kApplicationKey, "Reload Last File", 1);
 constinit CIntSetting g_ShowToolTips(kApplicationKey, "Show ToolTips", 1);
 constinit CIntSetting g_OpenFilesReadOnly(kApplicationKey, "Open Files Read-Only", 0);
 
-constinit CStringSetting g_DatabaseFilePath(kDirectories, "Database File Path", "");
-constinit CStringSetting g_WorkformFilePath(kDirectories, "Workform File Path", "");
-constinit CStringSetting g_OutputStyleFilePath(kDirectories, "Output Style File Path", "");
-constinit CStringSetting g_ListsFilePath(kDirectories, "Lists File Path", "");
-constinit CStringSetting g_InitialApplicationPath(kDirectories, "Initial Application Path", "");
-constinit CStringSetting g_InitialDatabasePath(kDirectories, "Initial Database Path", "");
-constinit CStringSetting g_InitialWorkformPath(kDirectories, "Initial Workform Path", "");
-constinit CStringSetting g_InitialOutputStylePath(kDirectories, "Initial Output Style Path", "");
-constinit CStringSetting g_InitialListsPath(kDirectories, "Initial Lists Path", "");
-constinit CStringSetting g_InitialTextPath(kDirectories, "Initial Text Path", "");
+CStringSetting g_DatabaseFilePath(kDirectories, "Database File Path", "");
+CStringSetting g_WorkformFilePath(kDirectories, "Workform File Path", "");
+CStringSetting g_OutputStyleFilePath(kDirectories, "Output Style File Path", "");
+CStringSetting g_ListsFilePath(kDirectories, "Lists File Path", "");
+CStringSetting g_InitialApplicationPath(kDirectories, "Initial Application Path", "");
+CStringSetting g_InitialDatabasePath(kDirectories, "Initial Database Path", "");
+CStringSetting g_InitialWorkformPath(kDirectories, "Initial Workform Path", "");
+CStringSetting g_InitialOutputStylePath(kDirectories, "Initial Output Style Path", "");
+CStringSetting g_InitialListsPath(kDirectories, "Initial Lists Path", "");
+CStringSetting g_InitialTextPath(kDirectories, "Initial Text Path", "");
 
 constinit CIntSetting g_StartingRecordNumber(kDatabaseSettings, "Starting Record Number", 10);
 constinit CIntSetting g_RecordNumberIncrement(kDatabaseSettings, "Record Number Increment", 10);
-constinit CStringListSetting g_AuthorStopList(kDatabaseSettings, "Author Stop List");
-constinit CStringListSetting g_GenericStopList(kDatabaseSettings, "Generic Stop List",
+CStringListSetting g_AuthorStopList(kDatabaseSettings, "Author Stop List");
+CStringListSetting g_GenericStopList(kDatabaseSettings, "Generic Stop List",
                                                "a\nan\nthe\nl\nla\nle\nles");
 constinit CIntSetting g_DiscardDuplicates(kDatabaseSettings, "Discard Duplicates", 1);
 constinit CIntSetting g_WarnDuplicates(kDatabaseSettings, "Warn Duplicates", 0);
 
-constinit CStringSetting g_DefaultWorkform(kEditRecordOptions, "Default Workform", "Journal, Article");
-constinit CStringSetting g_EditFontName(kEditRecordOptions, "Font Name", "Times New Roman");
+CStringSetting g_DefaultWorkform(kEditRecordOptions, "Default Workform", "Journal, Article");
+CStringSetting g_EditFontName(kEditRecordOptions, "Font Name", "Times New Roman");
 constinit CIntSetting g_EditFontSize(kEditRecordOptions, "Font Size", 10);
 constinit CIntSetting g_ShowInvisibles(kEditRecordOptions, "Show Invisibles", 0);
 constinit CIntSetting g_ShowFieldNumbers(kEditRecordOptions, "Show Field Numbers", 1);
