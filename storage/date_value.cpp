@@ -408,12 +408,22 @@ CDatePart ReadSide(const CDateTokens& t, std::size_t begin, std::size_t end, boo
 }
 
 // Comparison of the end of a range with its start: years as unsigned
-// 16-bit numbers, then months, then days.
+// 16-bit numbers, then the year's letter (so "1990b-1990a" is no range and
+// every range kept runs forward in the sort order), then months, then days.
 bool EndBeforeStart(const CDatePart& start, const CDatePart& end) {
     const auto ys = static_cast<std::uint16_t>(start.year), ye = static_cast<std::uint16_t>(end.year);
     if (ye != ys) return ye < ys;
+    if (end.suffix != start.suffix) return end.suffix < start.suffix;
     if (end.month != start.month) return end.month < start.month;
     return end.day < start.day;
+}
+
+// A side without a year takes the other side's year with its letter and era
+// ("May-June 50 B.C." is B.C. at both ends).
+void TakeYear(CDatePart& to, const CDatePart& from) {
+    to.year = from.year;
+    to.suffix = from.suffix;
+    to.era = from.era;
 }
 
 std::int16_t NextYear(std::int16_t year) {
@@ -559,28 +569,19 @@ void CDateValue::ParseRange(const CDateTokens& tokens, std::size_t sep) {
                 m_end.month = kSeasonLast[m_end.month - kSpring];
             }
         }
-        if (m_start.year == 0) {
-            m_start.year = m_end.year;
-            m_start.era = m_end.era;
-        } else if (m_end.year == 0) {
-            m_end.year = m_start.year;
-            m_end.era = m_start.era;
-        }
+        if (m_start.year == 0)
+            TakeYear(m_start, m_end);
+        else if (m_end.year == 0)
+            TakeYear(m_end, m_start);
         // A Winter end runs into March of the next year ("Fall-Winter 1990"
         // ends in March 1991). An end month of March written as such stays
         // in its year ("Winter 1990 - March 1991").
         if (endIsWinter) m_end.year = NextYear(m_end.year);
     }
 
-    // A missing year (with its era) or month is taken from the other end.
-    if (m_start.year == 0) {
-        m_start.year = m_end.year;
-        m_start.era = m_end.era;
-    }
-    if (m_end.year == 0) {
-        m_end.year = m_start.year;
-        m_end.era = m_start.era;
-    }
+    // A missing year or month is taken from the other end.
+    if (m_start.year == 0) TakeYear(m_start, m_end);
+    if (m_end.year == 0) TakeYear(m_end, m_start);
     if (m_start.month == 0) m_start.month = m_end.month;
     if (m_end.month == 0) m_end.month = m_start.month;
     if (!season) {

@@ -101,6 +101,11 @@ const DateCase kDates[] = {
     {"1990/1991", "A-A", {1990, 0, 0}, {1991, 0, 0}, true},
     {"1990-92", "A-A", {1990, 0, 0}, {1992, 0, 0}, true},
     {"1992-1990", "A-A", {1992, 0, 0}, {0, 0, 0}, false},
+    {"1990b-1990a", "I-I", {1990, 0, 0}, {1990, 0, 0}, false, 2},  // A, B may be eras: no range
+    {"1990d-1990c", "A-A", {1990, 0, 0}, {0, 0, 0}, false, 4},     // the letter runs backwards
+    {"1990c-1990d", "A-A", {1990, 0, 0}, {1990, 0, 0}, true, 3},
+    {"1990c May-June", "A,B-B", {1990, 5, 0}, {1990, 6, 30}, true, 3},
+    {"May-June 50 BC", "B-B,A,H", {50, 5, 0}, {50, 6, 30}, true, 0, 0, 2},
     {"December-January 1990", "B-B,A", {1990, 12, 0}, {1991, 1, 31}, true},
     {"May 1990-June 1991", "B,A-B,A", {1990, 5, 0}, {1991, 6, 30}, true},
     {"Dec. 1990 - Jan. 1991", "B,A-B,A", {1990, 12, 0}, {1991, 1, 31}, true},
@@ -141,6 +146,11 @@ TEST_P(DateTable, ReadsStartEndAndClasses) {
     EXPECT_EQ(v.Start().suffix, c.suffix);
     EXPECT_EQ(v.Start().uncertainty, c.uncertainty);
     EXPECT_EQ(v.Start().era, c.era);
+    if (v.IsRange() && c.start.year != 0) {
+        // A year taken from the other end comes with its letter and era.
+        EXPECT_EQ(v.End().era, v.Start().era);
+        EXPECT_GE(CompareDateParts(v.End(), v.Start()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, DateTable, ::testing::ValuesIn(kDates));
