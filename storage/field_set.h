@@ -108,3 +108,8 @@ inline constexpr CFieldSet JournalFieldSet = field_set_detail::Of({10});
 inline constexpr CFieldSet TitleFieldSet = field_set_detail::Of({4, 9, 11, 32});
 inline constexpr CFieldSet DateFieldSet = field_set_detail::Of({12, 20, 21});
 inline constexpr CFieldSet KeywordFieldSet = field_set_detail::Of({45});
+
+class CArchive;
+// The six stored bytes, byte 0 first.
+void WriteFieldSet(CArchive& ar, const CFieldSet& set);
+void ReadFieldSet(CArchive& ar, CFieldSet& set);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/exceptions.h"
+#include "tests/storage/archive_bytes.h"
+
 #include <array>
 #include <bitset>
 #include <random>
@@ -108,6 +111,17 @@ TEST(FieldSet, OperatorsMatchABitsetModel) {
         c.Empty();
         EXPECT_TRUE(c.IsEmpty());
     }
+}
+
+TEST(FieldSet, ArchivesItsSixBytes) {
+    const CFieldSet set = AuthorFieldSet | KeywordFieldSet;
+    archive_bytes::Bytes bytes = archive_bytes::Store([&](CArchive& ar) { WriteFieldSet(ar, set); });
+    EXPECT_EQ(bytes, archive_bytes::Hex("82 00 01 40 00 20"));
+    CFieldSet back;
+    EXPECT_EQ(archive_bytes::Load(bytes, [&](CArchive& ar) { ReadFieldSet(ar, back); }), 0u);
+    EXPECT_EQ(back, set);
+    EXPECT_THROW(archive_bytes::Load(archive_bytes::Hex("82 00 01"), [&](CArchive& ar) { ReadFieldSet(ar, back); }),
+                 CArchiveException);
 }
 
 }  // namespace
