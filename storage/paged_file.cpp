@@ -174,6 +174,24 @@ void BTPagedFile::FreeBuffers(bool bWriteDirty) {
     }
 }
 
+bool ParseHeaderRecord(const std::vector<BYTE>& area, BTHeaderRecord& out) {
+    std::vector<BYTE> bytes(area.begin(), area.begin() + static_cast<long>(std::min<std::size_t>(area.size(), kHeaderAreaSize)));
+    CMemFile mem(std::move(bytes), 0);
+    try {
+        CArchive ar(&mem, CArchive::load, 4096);
+        ar >> out.m_magic1 >> out.m_magic2 >> out.m_tag1 >> out.m_tag2;
+        std::int16_t kind = 0;
+        ar >> kind >> out.m_version;
+        out.m_kind = static_cast<WORD>(kind);
+        ar >> out.m_strTitle >> out.m_strComments >> out.m_nFreePages >> out.m_nFirstFree;
+        ar.Close();
+        out.m_nDataOffset = static_cast<int>(mem.GetPosition());
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pages
 

@@ -32,6 +32,26 @@
 
 class CArchive;
 
+// The header record as stored, read without checking it against a kind (for
+// diagnostics); m_nDataOffset is where the kind's header data begins.
+struct BTHeaderRecord {
+    std::int32_t m_magic1 = 0;
+    std::int32_t m_magic2 = 0;
+    std::int16_t m_tag1 = 0;
+    std::int16_t m_tag2 = 0;
+    WORD m_kind = 0;
+    WORD m_version = 0;
+    CString m_strTitle;
+    CString m_strComments;
+    LONG m_nFreePages = 0;
+    LONG m_nFirstFree = 0;
+    int m_nDataOffset = 0;
+};
+
+// Parses the record from the first bytes of a file (at most the 1024-byte
+// header area); false when they end before the record does.
+bool ParseHeaderRecord(const std::vector<BYTE>& area, BTHeaderRecord& out);
+
 class BTPagedFile : public CBFile {
 public:
     BTPagedFile(WORD kind = 0, WORD version = 0);

@@ -1,0 +1,91 @@
+// bxdb check FILE: the integrity checker over every tree of a paged file.
+//
+// Trees whose headers the file kind places are checked against them: a
+// database data file (".bdt") keeps the record, groups and typed-object
+// stores' headers after its header record; a key file (".bdx") has its
+// trees' headers in the data file beside it (same name, ".bdt"). Trees
+// without a known header (sort indexes, other kinds of files) are found among
+// the pages; every page must be in exactly one tree or on the free chain.
+
+#include <ostream>
+
+#include "storage/btree_check.h"
+#include "storage/paged_file.h"
+#include "storage/paged_file_format.h"
+#include "tools/bxdb/commands.h"
+#include "tools/bxdb/file_access.h"
+
+namespace bxdb {
+
+namespace {
+
+constexpr int kTree = btree::kTreeHeaderSize;
+
+void AddTree(std::vector<BTCheckTree>& trees, const char* name, const std::vector<BYTE>& area, int offset) {
+    if (offset < 0 || offset + kTree > static_cast<int>(area.size()))
+        return;
+    BTCheckTree t;
+    t.m_strName = name;
+    t.m_header.Load(area.data() + offset);
+    trees.push_back(t);
+}
+
+// Key-file trees, from the data file's header data.
+void KeyFileTrees(const std::string& keyPath, std::vector<BTCheckTree>& trees, std::ostream& err) {
+    const std::size_t dot = keyPath.find_last_of('.');
+    const std::size_t slash = keyPath.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return;
+    const std::string dataPath = keyPath.substr(0, dot) + ".bdt";
+    if (!CFile::Exists(dataPath))
+        return;
+    std::vector<BYTE> area;
+    if (!ReadHeaderArea(dataPath, area, err))
+        return;
+    BTHeaderRecord r;
+    if (!ParseHeaderRecord(area, r) || r.m_kind != pagedfile::kKindDatabaseData || r.m_version < 0x400)
+        return;
+    const char* names[] = {"workform index", "authors index", "journal index",
+                           "titles index", "date index (start dates)", "date index (end dates)",
+                           "keywords index", "word index"};
+    int off = r.m_nDataOffset + 3 * kTree;
+    for (const char* name : names) {
+        AddTree(trees, name, area, off);
+        off += kTree;
+    }
+    if (r.m_version >= 0x406)
+        AddTree(trees, "duplicate index", area, off + 2 + 2 + 4 + 4 + 2 + 4);
+}
+
+}  // namespace
+
+int CheckCommand(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1) {
+        err << "usage: bxdb check FILE\n";
+        return 2;
+    }
+    BTHeaderRecord record;
+    std::vector<BYTE> area;
+    std::unique_ptr<BTPagedFile> file = OpenPaged(args[0], record, area, err);
+    if (!file)
+        return 2;
+    std::vector<BTCheckTree> trees;
+    if (record.m_kind == pagedfile::kKindDatabaseData) {
+        AddTree(trees, "record store", area, record.m_nDataOffset);
+        AddTree(trees, "groups store", area, record.m_nDataOffset + kTree);
+        AddTree(trees, "typed-object store", area, record.m_nDataOffset + 2 * kTree);
+    } else if (record.m_kind == pagedfile::kKindDatabaseKey) {
+        KeyFileTrees(args[0], trees, err);
+    }
+    BTCheckResult result = CheckPagedFile(*file, trees, true);
+    file->Abort();
+    if (result.IsOk()) {
+        out << "ok\n";
+        return 0;
+    }
+    for (const CString& fault : result.m_faults)
+        out << fault << "\n";
+    return 1;
+}
+
+}  // namespace bxdb

@@ -1,0 +1,17 @@
+#pragma once
+// The subcommands of bxdb, one file each. Each takes its arguments (after
+// the subcommand's name), writes to the given streams and returns the exit
+// code: 0 success, 1 faults found, 2 usage or open errors.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace bxdb {
+
+using Args = std::vector<std::string>;
+
+int HeaderCommand(const Args& args, std::ostream& out, std::ostream& err);
+int CheckCommand(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace bxdb
