@@ -977,12 +977,14 @@ int BTree::DoInsert(bool bReplace) {
     } else {
         items.insert(items.begin() + pos, entry);
         lastChanged = pos == n;
-        ++m_header.m_entryCount;
     }
     // A replacement by a shorter entry may leave the leaf underfull: it is
     // rebalanced like a delete.
     ProcessNode(m_nDepth, leafPage, true, items, lastChanged, exact);
-    return exact ? 0 : (bReplace ? 1 : 0);
+    if (exact)
+        return 0;
+    ++m_header.m_entryCount;
+    return bReplace ? 1 : 0;
 }
 
 int BTree::DoDelete() {
@@ -1002,7 +1004,6 @@ int BTree::DoDelete() {
         return BT_KEY_NOT_FOUND;
     const int n = NCount(p);
     const int elen = NEntryLen(p, pos);
-    --m_header.m_entryCount;
 
     if (n == 1 && m_nDepth == 0) {
         leaf.Reset(nullptr);
@@ -1026,6 +1027,7 @@ int BTree::DoDelete() {
         Put16(p + kCountOffset, static_cast<std::uint16_t>(n - 1));
         Put16(p + kFreeOffset, static_cast<std::uint16_t>(freeAfter));
         leaf.Dirty();
+        --m_header.m_entryCount;
         if (pos == n - 1 && m_nDepth > 0) {
             const int kl = CheckedKeyLength(NEntry(p, n - 2), NEntryLen(p, n - 2), leafPage);
             Item key;
@@ -1042,6 +1044,8 @@ int BTree::DoDelete() {
     leaf.Reset(nullptr);
     items.erase(items.begin() + pos);
     ProcessNode(m_nDepth, leafPage, true, items, pos == n - 1, true);
+    if (m_header.m_root != 0)
+        --m_header.m_entryCount;
     return 0;
 }
 

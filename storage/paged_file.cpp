@@ -270,7 +270,13 @@ BTPageBuffer* BTPagedFile::AllocPage() {
             throw e;
         }
         buffer = GetPage(static_cast<LONG>(page), FALSE);
-        SetLength(static_cast<ULONGLONG>(page + kPageSize));
+        try {
+            SetLength(static_cast<ULONGLONG>(page + kPageSize));
+        } catch (...) {
+            // A page the file could not grow to must not stay cached.
+            BTPageCache::Get().Release(buffer);
+            throw;
+        }
         m_nPageEnd = page + kPageSize;
     }
     std::memset(buffer->m_data, 0, kPageSize);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
+#include "platform/core/fault_file_system.h"
 #include "platform/core/mem_file_system.h"
 #include "storage/page_cache.h"
 #include "storage/paged_file.h"
@@ -154,6 +157,57 @@ TEST_F(PageCacheTest, AbortedFileDropsDirtyBuffersInsteadOfWriting) {
     EXPECT_EQ(*m_fs.TEST_GetBytes("/a.bdx"), before);
     for (BTPageBuffer* p : pins)
         p->Unpin();
+}
+
+// A write that fails while the cache evicts leaves every buffer as it was:
+// the lookup that needed the buffer fails, nothing is lost, and the dirty
+// page reaches the file later.
+TEST(PageCacheFaults, FailedEvictionWriteChangesNothing) {
+    CMemFileSystem mem;
+    CFaultFileSystem faults(mem);
+    CFileSystemScope scope(faults);
+    TreeFile f("/data.bdt");
+    f.Create();
+    ASSERT_TRUE(f.Open(CFile::modeReadWrite | CFile::shareExclusive));
+    f.SetBufferLimit(50);
+    std::map<std::string, std::string> model;
+    int failures = 0;
+    for (int round = 0; round < 20; ++round) {
+        // Changes without faults leave up to 51 dirty buffers ...
+        for (int i = 0; i < 300; ++i) {
+            const int n = (round * 300 + i) * 7919 % 100003;
+            const std::string key = "key" + std::to_string(n), data(static_cast<std::size_t>(n % 150), 'v');
+            auto e = Entry(key, data);
+            if (f.m_tree.Insert(e.data(), static_cast<int>(e.size())) == 0)
+                model[key] = data;
+        }
+        // ... and lookups under failing writes must evict them.
+        for (int i = 0; i < 50; ++i) {
+            faults.FailWrite(1);
+            auto k = Entry("key" + std::to_string((i * 104729 + round) % 100003));
+            BTreeCursor c(&f.m_tree);
+            try {
+                f.m_tree.Seek(c, k.data(), static_cast<int>(k.size()));
+            } catch (const CFileException&) {
+                ++failures;
+            }
+            faults.Reset();
+            ASSERT_TRUE(BTPageCache::Get().TEST_IsConsistent());
+        }
+    }
+    EXPECT_GT(failures, 0);
+    f.Close();
+    ASSERT_TRUE(f.Open(CFile::modeRead | CFile::shareDenyWrite));
+    BTCheckResult r = Check(f);
+    EXPECT_TRUE(r.IsOk()) << Faults(r);
+    BTreeCursor c(&f.m_tree);
+    auto it = model.begin();
+    for (BOOL ok = c.First(); ok; ok = c.Next(), ++it) {
+        ASSERT_NE(it, model.end());
+        ASSERT_EQ(KeyOf(c.GetEntry()), it->first);
+        ASSERT_EQ(DataOf(c.GetEntry()), it->second);
+    }
+    EXPECT_EQ(it, model.end());
 }
 
 }  // namespace
