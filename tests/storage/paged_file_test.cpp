@@ -228,6 +228,34 @@ TEST_F(PagedFileTest, RenameNeverReplaces) {
     EXPECT_EQ(m_fs.TEST_GetBytes("/a.bdx"), nullptr);
 }
 
+// The hook a journal uses: once per page before its first write since the
+// last commit, and before the header area is overwritten.
+class HookedFile : public TreeFile {
+public:
+    std::vector<LONG> firstWrites;
+
+protected:
+    void OnFirstPageWrite(LONG offset) override { firstWrites.push_back(offset); }
+};
+
+TEST_F(PagedFileTest, FirstWriteHookRunsOncePerPageAndCommit) {
+    HookedFile f;
+    f.Create();
+    ASSERT_TRUE(f.Open(CFile::modeReadWrite | CFile::shareExclusive));
+    f.firstWrites.clear();
+    const LONG a = f.AllocPage()->m_page;
+    const LONG b = f.AllocPage()->m_page;
+    f.WritePage(f.GetPage(a));
+    f.GetPage(a)->SetDirty();
+    f.WritePage(f.GetPage(a));  // a second write of a: no second call
+    f.Commit();                 // b and the header
+    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{a, b, 0}));
+    f.firstWrites.clear();
+    f.GetPage(b)->SetDirty();
+    f.Commit();  // a new commit period
+    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{b, 0}));
+}
+
 }  // namespace
 
 // The 2 GB limit needs a real (sparse) file.
