@@ -44,16 +44,8 @@ struct DatabaseFixture : ::testing::Test {
     std::string path = dir.File("test.bdt");
     std::string keyPath = dir.File("test.bdx");
 
-    DatabaseFixture() {
-        g_StartingRecordNumber.Reset();
-        g_RecordNumberIncrement.Reset();
-        g_AuthorStopList.GetDefault();
-        g_DefaultWorkform.Reset();
-    }
-    ~DatabaseFixture() override {
-        g_StartingRecordNumber.Reset();
-        g_RecordNumberIncrement.Reset();
-    }
+    DatabaseFixture() { ResetOptionSettings(); }
+    ~DatabaseFixture() override { ResetOptionSettings(); }
 
     void CreateAndOpen(DBDatabase& db) {
         db.SetPathName(path);
