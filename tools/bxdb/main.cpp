@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "tools/bxdb/commands.h"
+#include "tools/bxdb/db_commands.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ struct Command {
 const Command kCommands[] = {
     {"header", bxdb::HeaderCommand, "header FILE    print the common file header"},
     {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain"},
+    {"gen", bxdb::GenCommand, "gen FILE --records N [--seed S] [--commit-every K]  add generated records"},
+    {"dump", bxdb::DumpCommand, "dump FILE [--records]  header data, typed blocks, slots (and records)"},
+    {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
 };
 
 int Usage() {

@@ -1,0 +1,33 @@
+#pragma once
+// The database subcommands of bxdb (one file each): gen, dump and stats.
+// They take the arguments after the subcommand's name, write to the given
+// streams and return the exit code: 0 success, 2 usage or open errors.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "tools/bxdb/commands.h"
+
+class DBDatabase;
+
+namespace bxdb {
+
+// bxdb gen FILE --records N [--seed S] [--commit-every K]
+int GenCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb dump FILE [--records]
+int DumpCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb stats FILE
+int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
+
+// Shared by the three: opens the database at path (read-only unless
+// writable). Questions (older version, missing key file) are printed to err
+// and declined. Null, with a message on err, when it cannot be opened.
+std::unique_ptr<DBDatabase> OpenDatabase(const std::string& path, bool writable, std::ostream& err);
+// A whole decimal number; false for anything else.
+bool ParseNumber(const std::string& text, long long& value);
+// Text of the program (Windows-1252) for the terminal: UTF-8, with control
+// characters as \n, \r, \t or \xHH.
+std::string Printable(const std::string& text);
+
+}  // namespace bxdb

@@ -1,0 +1,86 @@
+// bxdb gen FILE --records N [--seed S] [--commit-every K]
+//
+// Creates FILE as a new database (or opens the one there) and adds N
+// generated records (storage/db_record_generator.h), deterministic for a
+// seed (default 1). It commits after every K records (default: once, at
+// the end) and after each commit prints "committed <records in database>"
+// and flushes, so that a caller killing the process knows what was durable.
+
+#include <ostream>
+
+#include "platform/core/file.h"
+#include "platform/core/report.h"
+#include "platform/core/utf8.h"
+#include "storage/db_database.h"
+#include "storage/db_record.h"
+#include "storage/db_record_generator.h"
+#include "tools/bxdb/db_commands.h"
+
+namespace bxdb {
+
+int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
+    auto usage = [&err]() {
+        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K]\n";
+        return 2;
+    };
+    std::string path;
+    long long records = -1, seed = 1, every = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        long long* target = a == "--records" ? &records : a == "--seed" ? &seed : a == "--commit-every" ? &every : nullptr;
+        if (target != nullptr) {
+            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], *target))
+                return usage();
+            ++i;
+        } else if (!a.empty() && a[0] != '-' && path.empty()) {
+            path = a;
+        } else {
+            return usage();
+        }
+    }
+    if (path.empty() || records < 0 || every < 0 || seed < 0)
+        return usage();
+    if (every == 0)
+        every = records > 0 ? records : 1;
+
+    try {
+        if (!CFile::Exists(path)) {
+            DBDatabase fresh;
+            fresh.SetPathName(path);
+            fresh.Create();
+        }
+    } catch (const CException& e) {
+        err << "bxdb: cannot create " << path << ": " << ToUtf8(GetReportText(e)) << "\n";
+        return 2;
+    }
+    std::unique_ptr<DBDatabase> db = OpenDatabase(path, true, err);
+    if (!db)
+        return 2;
+
+    DBRecordGenerator generator(static_cast<std::uint64_t>(seed));
+    try {
+        for (long long i = 1; i <= records; ++i) {
+            DBRecord record;
+            record.m_bAutoDelete = false;
+            record.SetDatabase(db.get());
+            if (!record.InitNew())
+                return 2;
+            generator.Fill(record);
+            if (!record.Save(-1, 0)) {
+                err << "bxdb: record " << i << " was not saved\n";
+                return 2;
+            }
+            if (i % every == 0 || i == records) {
+                db->Commit();
+                out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
+            }
+        }
+        db->Close();
+    } catch (const CException& e) {
+        err << "bxdb: " << ToUtf8(GetReportText(e)) << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace bxdb
