@@ -7,24 +7,6 @@
 #include "platform/core/ui_services.h"
 #include "storage/text_utils.h"
 
-void CDataExchange::Fail() {
-    m_bFailed = true;
-    if (m_idLastControl != 0)
-        m_pControls->FocusControl(m_idLastControl);
-    throw CUserException();
-}
-
-bool RunDataExchange(IExchangeControls& controls, bool bSaveAndValidate,
-                     const std::function<void(CDataExchange&)>& exchange) {
-    CDataExchange dx(controls, bSaveAndValidate);
-    try {
-        exchange(dx);
-    } catch (const CUserException&) {
-        return false;
-    }
-    return !dx.m_bFailed;
-}
-
 CString EscapeControlText(const CString& value) {
     CString text = value;
     ReplaceAllSubstrings(text, "\t", "^t");

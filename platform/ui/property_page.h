@@ -31,7 +31,7 @@
 #include <QWidget>
 #include <map>
 
-#include "framework/exchange.h"
+#include "platform/core/data_exchange.h"
 #include "platform/core/types.h"
 
 class CPropertySheet;
