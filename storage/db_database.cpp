@@ -226,19 +226,10 @@ void DBDatabase::CommitFiles() {
 }
 
 void DBDatabase::CloseFiles() {
-    CloseScratchFile();
-    if (m_keyFile.IsOpen()) {
-        if (m_keyFile.IsWritable() && IsOpen()) {
-            m_keyFile.Commit();
-            m_keyFile.Sync();
-        }
-        m_keyFile.Close();
-    }
-    if (IsOpen() && BTPagedFile::IsWritable()) {
-        BTPagedFile::Commit();
-        Sync();
-    }
-    BTPagedFile::Close();
+    // Closing is committing (the one commit path), then letting go of the
+    // files without writing anything more.
+    CommitFiles();
+    CloseWithoutWriting();
 }
 
 void DBDatabase::AbortFiles() {
