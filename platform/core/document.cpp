@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/core/doc_template.h"
+
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 CDocument::CDocument() = default;
 
 CDocument::~CDocument() {
+    if (m_pDocTemplate != nullptr) m_pDocTemplate->RemoveDocument(this);
     for (CView* view : m_views) view->m_pDocument = nullptr;
 }
 

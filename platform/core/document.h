@@ -25,6 +25,7 @@
 
 class CArchive;
 class CDocument;
+class CException;
 class CDocTemplate;
 
 // A view of a document: what the document asks of the window that shows it.
@@ -97,6 +98,29 @@ public:
     virtual void OnChangedViewList();
 
     void Serialize(CArchive& ar) override;
+
+    // ---- Files (defined in doc_file_ops.cpp) ----------------------------
+    // Opens path for reading (deny-write), DeleteContents, and loads the
+    // document through a loading archive (Serialize). A failure is reported
+    // (ReportSaveLoadException, default 61697) and gives FALSE.
+    virtual BOOL OnOpenDocument(const CString& path);
+    // Creates or replaces path and stores the document through a storing
+    // archive; a failure is reported (default 61698) and gives FALSE.
+    virtual BOOL OnSaveDocument(const CString& path);
+    // Reports a failure to open or save path (the reporting path of
+    // report.h); documents may show something else.
+    virtual void ReportSaveLoadException(const CString& path, const CException* e, BOOL bSaving,
+                                         UINT nIDPDefault);
+    // Saves to path; with an empty path the user is asked for one (the
+    // application's DoPromptFileName). bReplace: the document takes the new
+    // path. FALSE when cancelled or failed.
+    virtual BOOL DoSave(const CString& path, BOOL bReplace = TRUE);
+    // Save: DoSave with the document's path, or asking when it has none.
+    virtual BOOL DoFileSave();
+    // The framework's save prompt for a modified document: 61699 "Save
+    // changes to %1?" with Yes, No and Cancel; Yes saves. FALSE on Cancel or
+    // a failed save; TRUE when not modified.
+    BOOL PromptSaveModified();
 
     // When set (the default), OnCloseDocument deletes the document.
     bool m_bAutoDelete = true;
