@@ -13,10 +13,8 @@ std::uint64_t GetDiskFreeBytes(const CString& path) {
     std::uint64_t bytes = 0;
     if (GetFileSystem().FreeSpace(path, bytes) == 0)
         return bytes;
-    CString folder = CPathParts(path).GetFolder();
-    if (folder.empty())
-        folder = ".";
-    if (GetFileSystem().FreeSpace(folder, bytes) == 0)
+    const CString folder = CPathParts(path).GetFolder();
+    if (GetFileSystem().FreeSpace(folder.empty() ? CString(".") : folder, bytes) == 0)
         return bytes;
     return kDiskFreeUnknown;
 }
