@@ -11,6 +11,8 @@
 //     if (doc) list.AddFromDefinition(doc.As<CWorkformDoc>()->ToDefinition());
 //     // leaving the scope closes the document
 
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/document.h"
@@ -28,11 +30,22 @@ protected:
 class CDocumentPtr {
 public:
     CDocumentPtr() = default;
-    // Takes pDoc (may be null); T derives from CDocument and
-    // IReferencedDocument.
+    // Takes pDoc (may be null). A document pointer of a class that is not
+    // known to be reference-counted is looked at when it is taken: a
+    // document that is not reference-counted is not held (the pointer stays
+    // empty), since nothing would keep it open.
     template <class T>
-    explicit CDocumentPtr(T* pDoc) : m_pDoc(pDoc), m_pRef(pDoc) {
-        if (m_pRef != nullptr) m_pRef->AddRef();
+        requires std::derived_from<T, CDocument>
+    explicit CDocumentPtr(T* pDoc) {
+        if constexpr (std::is_convertible_v<T*, IReferencedDocument*>) {
+            m_pRef = pDoc;
+        } else {
+            m_pRef = dynamic_cast<IReferencedDocument*>(pDoc);
+        }
+        if (m_pRef != nullptr) {
+            m_pDoc = pDoc;
+            m_pRef->AddRef();
+        }
     }
     CDocumentPtr(const CDocumentPtr& other) : m_pDoc(other.m_pDoc), m_pRef(other.m_pRef) {
         if (m_pRef != nullptr) m_pRef->AddRef();

@@ -123,7 +123,9 @@ CWorkformDefinition CWorkformDoc::ToDefinition() const {
     definition.number = m_nNumber;
     definition.fields = m_fields;
     definition.names = m_names;
-    definition.path = GetPathName();
+    // The file's path: during a Save As the document takes its new path
+    // only after the save, but the list must name the new file.
+    definition.path = m_file.GetPathName().empty() ? GetPathName() : m_file.GetPathName();
     return definition;
 }
 

@@ -1,0 +1,343 @@
+// The application's open chain, its prompts and remembered folders, the
+// documents restored at the next start, Delete, list files and the
+// previous-version probe.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/base/option_settings.h"
+#include "framework/document_ptr.h"
+#include "framework/file_locations.h"
+#include "framework/file_locations_dialog.h"
+#include "framework/old_version.h"
+#include "framework/workform_doc.h"
+#include "platform/core/file.h"
+#include "storage/workform.h"
+#include "tests/framework/shell_test_app.h"
+
+using namespace shelltest;
+
+namespace {
+
+void Touch(const CString& path) { CFile file(path, CFile::modeCreate | CFile::modeWrite); }
+
+// A file dialog whose read-only box the test ticks.
+class ReadOnlyBoxPrompt : public IFileDialogPrompt {
+public:
+    ReadOnlyBoxPrompt() : m_previous(ui::SetFileDialogPrompt(this)) {}
+    ~ReadOnlyBoxPrompt() override { ui::SetFileDialogPrompt(m_previous); }
+    CStringArray Prompt(CFileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty()) return {};
+        CStringArray paths = answers.front();
+        answers.erase(answers.begin());
+        request.readOnly = tick;
+        return paths;
+    }
+    std::vector<CFileDialogRequest> requests;
+    std::vector<CStringArray> answers;
+    bool tick = false;
+
+private:
+    IFileDialogPrompt* m_previous;
+};
+
+using OpenFilesTest = ShellTest;
+
+TEST_F(OpenFilesTest, QuotedRelativeAndLongPathsOpenTheSameDocument) {
+    const CString path = Fixture("workform.bwf");
+    CDocument* doc = app->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app->OpenDocumentFile("\"" + path + "\""), doc);
+    EXPECT_EQ(app->OpenDocumentFile(dir.Path() + "/./sub/../workform.bwf"), doc);
+    EXPECT_EQ(app->FindOpenDocument(path), doc);
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 1);
+
+    // A path far longer than 259 characters is kept whole.
+    CString deep = dir.Path();
+    while (deep.size() < 400) deep += "/a-long-folder-name";
+    std::filesystem::create_directories(deep);
+    const CString longPath = deep + "/style.bos";
+    std::filesystem::copy_file(FixtureFolder() + "/style.bos", longPath);
+    CDocument* style = app->OpenDocumentFile(longPath);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->GetPathName(), longPath);
+    EXPECT_EQ(app->FindOpenDocument(longPath), style);
+}
+
+TEST_F(OpenFilesTest, NormalizedPaths) {
+    EXPECT_EQ(NormalizeDocumentPath("\"/a/b.bdt\""), "/a/b.bdt");
+    EXPECT_EQ(NormalizeDocumentPath("\"/a/b.bdt"), "/a/b.bdt");
+    EXPECT_EQ(NormalizeDocumentPath("/a//c/../b.bdt"), "/a/b.bdt");
+    const CString link = File("link.bwf");
+    const CString target = Fixture("workform.bwf");
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(NormalizeDocumentPath(link), target);
+}
+
+TEST_F(OpenFilesTest, GenericOpenAddsToTheRecentListAndConvertsOldFiles) {
+    const CString path = Fixture("workform.bwf");
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(app->GetRecentFileList()->GetEntries(), (CStringArray{path}));
+
+    // A previous-version file goes to the converter, not to the templates.
+    const CString old = Fixture("workform.bwf", "old.frm");
+    CString converted;
+    app->m_converters.convertOldVersion = [&](const CString& p, std::uint16_t kind, std::uint16_t version) {
+        converted = p;
+        EXPECT_EQ(kind, 0x8004);
+        EXPECT_EQ(version, 768);
+        return nullptr;
+    };
+    EXPECT_EQ(app->OpenDocumentFile(old), nullptr);
+    EXPECT_EQ(converted, old);
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 1);
+}
+
+TEST_F(OpenFilesTest, AnUnopenableFileIsReportedOnce) {
+    app->m_converters.convertOldVersion = [](const CString&, std::uint16_t, std::uint16_t) -> CDocument* {
+        ADD_FAILURE() << "not an old file";
+        return nullptr;
+    };
+    const CString missing = File("missing.bdt");
+    EXPECT_EQ(app->OpenDocumentFile(missing), nullptr);
+    EXPECT_EQ(ui.messages.Single().text,
+              missing + "\nThe file or folder was not found. Check that the path and the file name are correct.");
+}
+
+TEST_F(OpenFilesTest, OldVersionProbe) {
+    const struct {
+        const char* fixture;
+        const char* as;
+        bool old;
+    } cases[] = {
+        {"workform.bwf", "w.frm", true},  {"workform.bwf", "w.FRM", true}, {"workform.bwf", "w.bwf", false},
+        {"journals.bjl", "j.lst", true},  {"termlist.bjl", "t.LST", true}, {"journals.bjl", "j.bjl", false},
+        {"database.bdt", "d.bdt", false}, {"short.bdt", "s.frm", false},   {"wrong_magic.bdt", "m.lst", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.as);
+        std::uint16_t kind = 1, version = 1;
+        EXPECT_EQ(IsOldVersionFile(Fixture(c.fixture, c.as), kind, version) != FALSE, c.old);
+    }
+    // Databases and styles by their version.
+    CString bytes;
+    {
+        std::ifstream in(FixtureFolder() + "/database.bdt", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bytes[14] = static_cast<char>(1000 & 0xFF);
+    bytes[15] = static_cast<char>(1000 >> 8);
+    {
+        std::ofstream out(File("old.bdt"), std::ios::binary);
+        out << bytes;
+    }
+    std::uint16_t kind = 0, version = 0;
+    EXPECT_TRUE(IsOldVersionFile(File("old.bdt"), kind, version));
+    EXPECT_EQ(kind, 0x8002);
+    EXPECT_EQ(version, 1000);
+    // An unopenable file reports, unless asked not to.
+    EXPECT_FALSE(IsOldVersionFile(File("none.bdt"), kind, version, false));
+    EXPECT_TRUE(ui.messages.Messages().empty());
+    EXPECT_FALSE(IsOldVersionFile(File("none.bdt"), kind, version));
+    EXPECT_EQ(ui.messages.Messages().size(), 1u);
+}
+
+TEST_F(OpenFilesTest, CloseWithFiveDocumentsWritesRestoredFiles) {
+    // Template order: database, output style, term list, journal list,
+    // workform; the last one visited comes first.
+    const CString db = Fixture("database.bdt"), style = Fixture("style.bos"), terms = Fixture("termlist.bjl"),
+                  journals = Fixture("journals.bjl"), workform = Fixture("workform.bwf");
+    ui.profile.WriteString("Restored Files", "file7", "/stale");
+    for (const CString& path : {workform, journals, db, terms}) ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    CDocumentPtr held(app->OpenOutputStyle(style, kOpenNoWindow));  // held, without a window
+    ASSERT_TRUE(held);
+    app->CloseAllDocuments(FALSE);
+    const CStringArray expected = {workform, journals, terms, style, db};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ui.profile.GetString("Restored Files", "file" + std::to_string(i + 1)), expected[i]) << i;
+    EXPECT_FALSE(ui.profile.GetString("Restored Files", "file6").has_value());
+    EXPECT_FALSE(ui.profile.GetString("Restored Files", "file7").has_value());
+    held.Reset();
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+
+    // The next start reopens them all.
+    EXPECT_TRUE(app->ReloadLastFiles());
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 5);
+    app->CloseAllDocuments(FALSE);
+    ui.profile.WriteInt("", "Reload Last File", 0);
+    g_ReloadLastFile.Reset();
+    EXPECT_FALSE(app->ReloadLastFiles());
+}
+
+TEST_F(OpenFilesTest, OpenCommandPromptsForManyFilesAndRemembersTheirFolder) {
+    InitFileSearchPaths();
+    std::filesystem::create_directories(File("picked"));
+    const CString a = Fixture("workform.bwf", "picked/a.bwf");
+    const CString b = Fixture("style.bos", "picked/b.bos");
+    ReadOnlyBoxPrompt box;
+    box.answers = {{a, b}};
+    box.tick = true;
+    app->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(box.requests.size(), 1u);
+    const CFileDialogRequest& request = box.requests[0];
+    EXPECT_EQ(request.prompt.title, "Open");
+    EXPECT_EQ(request.okText, "");
+    EXPECT_TRUE(request.prompt.allowMultiple);
+    EXPECT_TRUE(request.showReadOnly);
+    EXPECT_FALSE(request.readOnly);
+    EXPECT_EQ(request.prompt.initialDir, dir.Path() + "/Database");
+    EXPECT_EQ(request.prompt.filter,
+              "Any Bibrex File|*.bdt;*.bos;*.bjl;*.bjl;*.bwf;*.txt;*.dat;*.out;*.bnc;*.lst;*.frm|"
+              "Databases (*.bdt)|*.bdt|Output Styles (*.bos)|*.bos|Term Lists (*.bjl)|*.bjl|"
+              "Journal Lists (*.bjl)|*.bjl|Workforms (*.bwf)|*.bwf|Text Files (*.txt)|*.txt|"
+              "All Files (*.*)|*.*||");
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 2);
+    // Ticked read-only: the documents opened read-only, and the box and the
+    // folder of the files are remembered.
+    for (CDocument* doc : app->GetDocManager()->GetDocuments())
+        EXPECT_TRUE(static_cast<CFileBasedDocument*>(doc)->IsReadOnly());
+    EXPECT_EQ(ui.profile.GetInt("", "Open Files Read-Only"), 1);
+    EXPECT_EQ(ui.profile.GetString("Directories", "Initial Application Path"), File("picked"));
+
+    app->OnCommand(ID_FILE_OPEN);  // cancelled
+    ASSERT_EQ(box.requests.size(), 2u);
+    EXPECT_TRUE(box.requests[1].readOnly);
+    EXPECT_EQ(box.requests[1].prompt.initialDir, File("picked"));
+}
+
+TEST_F(OpenFilesTest, InitialDirectoriesAreSeededPerKind) {
+    ui.profile.WriteString("Directories", "Database File Path", "/refs");
+    InitFileSearchPaths();
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pDatabaseTemplate), "/refs");  // the second folder
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pWorkformTemplate), dir.Path() + "/Forms");
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pImportFileTemplate), dir.Path() + "/Download");
+    EXPECT_EQ(app->GetInitialDirectory(nullptr), dir.Path() + "/Database");
+    EXPECT_EQ(ui.profile.GetString("Directories", "Initial Database Path"), CString("/refs"));
+
+    app->SetInitialDirectory(app->m_pTermListTemplate, "/lists");
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pJournalListTemplate), "/lists");
+    EXPECT_EQ(app->GetInitialDirectory(nullptr), "/lists");
+    app->SetInitialDirectory(nullptr, "/any");
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pJournalListTemplate), "/lists");
+}
+
+TEST_F(OpenFilesTest, PromptForFileNameUsesTheTemplateFilterAndRemembersTheFolder) {
+    InitFileSearchPaths();
+    ui.prompts.QueuePath("/chosen/place/x.bos");
+    CString path;
+    EXPECT_TRUE(app->PromptForFileName(path, "old.bos", AFX_IDS_SAVEFILE, OFN_OVERWRITEPROMPT, FALSE,
+                                       app->m_pOutputStyleTemplate));
+    EXPECT_EQ(path, "/chosen/place/x.bos");
+    const FilePromptRequest& request = ui.prompts.Requests().back();
+    EXPECT_FALSE(request.open);
+    EXPECT_EQ(request.fileName, "old.bos");
+    EXPECT_EQ(request.defaultExt, "bos");
+    EXPECT_EQ(request.filter, "Output Styles (*.bos)|*.bos|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.initialDir, dir.Path() + "/Styles");
+    EXPECT_EQ(ui.profile.GetString("Directories", "Initial Output Style Path"), CString("/chosen/place"));
+    EXPECT_EQ(ui.profile.GetString("Directories", "Initial Application Path"), CString("/chosen/place"));
+}
+
+TEST_F(OpenFilesTest, DeleteRemovesTheKeyFileAndSparesFilesInUse) {
+    const CString db = Fixture("database.bdt", "a.BDT");
+    Touch(File("a.bdx"));
+    const CString alone = Fixture("database.bdt", "b.bdt");
+    ui.messages.QueueAnswers({IDYES, IDNO, IDYES});
+    EXPECT_TRUE(app->DeleteFileWithPrompt(db));
+    EXPECT_FALSE(CFile::Exists(db));
+    EXPECT_FALSE(CFile::Exists(File("a.bdx")));
+    EXPECT_EQ(ui.messages.Messages()[0].text, "Are you sure you want to delete " + db + "?");
+    EXPECT_FALSE(app->DeleteFileWithPrompt(alone));  // No
+    EXPECT_TRUE(CFile::Exists(alone));
+    EXPECT_TRUE(app->DeleteFileWithPrompt(alone));   // its key file is missing: the data file alone
+    EXPECT_FALSE(CFile::Exists(alone));
+
+    // An open document closes first; one still held keeps its file, which is
+    // then not deleted.
+    const CString open = Fixture("style.bos");
+    ASSERT_NE(app->OpenDocumentFile(open), nullptr);
+    ui.messages.Clear();
+    ui.messages.QueueAnswers({IDYES});
+    EXPECT_TRUE(app->DeleteFileWithPrompt(open));
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+    const CString held = Fixture("style.bos", "held.bos");
+    CDocumentPtr holder(app->OpenOutputStyle(held, kOpenNoWindow));
+    ui.messages.Clear();
+    ui.messages.QueueAnswers({IDYES});
+    EXPECT_FALSE(app->DeleteFileWithPrompt(held));
+    EXPECT_TRUE(CFile::Exists(held));
+    EXPECT_EQ(ui.messages.Messages().size(), 2u);  // the question, then the failure
+}
+
+TEST_F(OpenFilesTest, ListFilesOpenByTheirHeader) {
+    CDocument* journals = app->OpenListFile(Fixture("journals.bjl", "a.bjl"), kOpenNoWindow);
+    ASSERT_NE(journals, nullptr);
+    EXPECT_EQ(journals->GetDocTemplate(), app->m_pJournalListTemplate);
+    CDocument* terms = app->OpenListFile(Fixture("termlist.bjl", "b.bjl"), kOpenNoWindow);
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(terms->GetDocTemplate(), app->m_pTermListTemplate);
+    EXPECT_EQ(app->OpenListFile(File("a.bjl"), 0), journals);
+    const CString style = Fixture("style.bos", "c.bjl");
+    EXPECT_EQ(app->OpenListFile(style, 0), nullptr);
+    EXPECT_EQ(ui.messages.Single().text, style + "\nThis file has an unexpected format and cannot be opened.");
+    journals->OnCloseDocument();
+    terms->OnCloseDocument();
+}
+
+TEST_F(OpenFilesTest, WorkformsLoadIntoTheListAndTheFirstOfANumberWins) {
+    const CString forms = File("Forms");
+    const CString more = File("more");
+    std::filesystem::create_directories(forms);
+    std::filesystem::create_directories(more);
+    WriteWorkform(forms + "/BOOK.BWF", 1, "Book, Whole");
+    WriteWorkform(forms + "/journal.bwf", 0, "Journal, Article");
+    WriteWorkform(more + "/ALSO0.BWF", 0, "Second Zero");
+    WriteWorkform(more + "/thesis.bwf", 7, "Thesis");
+    Touch(forms + "/broken.bwf");
+    ui.profile.WriteString("Directories", "Workform File Path", more);
+    InitFileSearchPaths();
+    app->LoadWorkforms();
+    const CWorkformList& list = GetWorkformList();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAt(0).GetTitle(), "Book, Whole");
+    EXPECT_EQ(list.FindByID(0).GetTitle(), "Journal, Article");
+    EXPECT_EQ(list.FindByID(0).GetPathName(), forms + "/journal.bwf");
+    EXPECT_EQ(list.FindByID(7).GetTitle(), "Thesis");
+    EXPECT_TRUE(list.GetAt(0).HasField(45));
+    EXPECT_FALSE(list.GetAt(0).HasField(10));
+    // Each document closed again; the broken file reported its own error.
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(ui.messages.Messages().size(), 1u);
+    EXPECT_NE(ui.messages.Messages()[0].text.find("broken.bwf"), CString::npos);
+    for (const CString& path : {forms + "/BOOK.BWF", more + "/thesis.bwf"}) {
+        CFile probe;
+        EXPECT_TRUE(probe.Open(path, CFile::modeReadWrite | CFile::shareExclusive)) << path;
+    }
+}
+
+TEST_F(OpenFilesTest, CommandsOfLaterPartsAreDisabled) {
+    for (UINT id : {ID_REBUILD_DATABASE, ID_CONVERT_FILE, ID_OPTIONS, ID_TECHNICAL_SUPPORT}) {
+        CCmdUI cmd(id);
+        EXPECT_TRUE(app->OnUpdateCommand(&cmd));
+        EXPECT_FALSE(cmd.m_bEnabled) << id;
+        EXPECT_FALSE(app->HasCommand(id));
+    }
+}
+
+TEST_F(OpenFilesTest, ImportTextFileAsksWhenTheFileIsMissing) {
+    const CString text = File("refs.txt");
+    Touch(text);
+    ui.prompts.QueuePath(text);
+    app->ImportTextFile(File("none.txt"), "/db/main.bdt");
+    EXPECT_EQ(ui.prompts.Requests().back().title, "Open Import File");
+    EXPECT_EQ(ui.profile.GetString("Import File", "File"), text);
+    EXPECT_EQ(ui.profile.GetString("Import File", "Database"), CString("/db/main.bdt"));
+    ASSERT_EQ(app->m_pImportFileTemplate->GetDocuments().size(), 1u);
+    EXPECT_EQ(static_cast<TestImportDoc*>(app->m_pImportFileTemplate->GetDocuments()[0])->m_opened, text);
+}
+
+}  // namespace
