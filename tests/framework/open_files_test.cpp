@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "framework/base/option_settings.h"
+#include "framework/base/path_parts.h"
 #include "framework/document_ptr.h"
 #include "framework/file_locations.h"
 #include "framework/file_locations_dialog.h"
@@ -317,6 +318,28 @@ TEST_F(OpenFilesTest, WorkformsLoadIntoTheListAndTheFirstOfANumberWins) {
         CFile probe;
         EXPECT_TRUE(probe.Open(path, CFile::modeReadWrite | CFile::shareExclusive)) << path;
     }
+}
+
+TEST_F(OpenFilesTest, TheStandardWorkformsLoadFromTheProgramsFormsFolder) {
+    // The build puts them in bin/Forms beside the program (target
+    // standard_workforms); this program lives in tests/ beside bin/.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto bin = exe.parent_path().parent_path() / "bin";
+    if (ec || !std::filesystem::exists(bin / "Forms" / "journal_article.bwf"))
+        GTEST_SKIP() << "build the standard_workforms target first";
+    SetProgramFolder(bin.string());
+    InitFileSearchPaths();
+    app->LoadWorkforms();
+    const CWorkformList& list = GetWorkformList();
+    EXPECT_EQ(list.GetCount(), 20);
+    EXPECT_EQ(list.FindByID(0).GetTitle(), "Journal, Article");
+    EXPECT_EQ(list.FindByID(19).GetTitle(), "Generic");
+    EXPECT_EQ(list.GetDisplayName(2), "C");
+    EXPECT_TRUE(list.FindByID(0).HasField(10));
+    EXPECT_FALSE(list.FindByID(0).HasField(9));
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+    EXPECT_TRUE(ui.messages.Messages().empty());
 }
 
 TEST_F(OpenFilesTest, CommandsOfLaterPartsAreDisabled) {
