@@ -114,13 +114,21 @@ TEST_F(FileDocumentTest, AWorkformLoadsCompletely) {
 
 // ---- References and windows ---------------------------------------------------------
 
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
 TEST_F(FileDocumentTest, HeldWithoutWindowUntilTheLastHolderReleases) {
     const CString path = Fixture("workform.bwf");
+    const std::size_t descriptorsBefore = OpenDescriptors();
     {
         CDocumentPtr held(app->OpenWorkform(path, kOpenNoWindow | kOpenReadOnly));
         ASSERT_TRUE(held);
         EXPECT_FALSE(held->HasViews());
         EXPECT_FALSE(FileIsFree(path));
+        EXPECT_EQ(OpenDescriptors(), descriptorsBefore + 1);
         {
             CDocumentPtr second = held;  // two holders
             EXPECT_EQ(held.As<CFileBasedDocument>()->GetRefCount(), 2);
@@ -130,6 +138,7 @@ TEST_F(FileDocumentTest, HeldWithoutWindowUntilTheLastHolderReleases) {
         EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 1);
     }
     EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
     EXPECT_TRUE(FileIsFree(path));
     EXPECT_TRUE(app->GetRecentFileList()->GetEntries().empty());  // no window, no recent entry
 }
