@@ -1,0 +1,389 @@
+// The duplicate index: keys, upkeep, marking and the rebuild. The key rule
+// and the stored form are described in duplicate_index.h.
+
+#include "storage/duplicate_index.h"
+
+#include <algorithm>
+#include <map>
+
+#include "framework/base/string_utils.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/string_resource.h"
+#include "storage/call_number.h"
+#include "storage/date_value.h"
+#include "storage/db_record.h"
+#include "storage/stop_list.h"
+#include "storage/text_utils.h"
+
+namespace {
+
+bool IsKeyCode(int code) { return (code >= 1 && code <= 45) || (code >= 253 && code <= 255); }
+
+bool IsNameField(int field) { return field == 1 || field == 7 || field == 16 || field == 30; }
+bool IsDateField(int field) { return field == 12 || field == 20 || field == 21; }
+constexpr int kCallNumberField = 44;
+
+void AppendLimited(CString& out, std::string_view text) {
+    std::size_t room = DBDupeIndex::kMaxKey > out.size() ? DBDupeIndex::kMaxKey - out.size() : 0;
+    out.append(text.substr(0, std::min(room, text.size())));
+}
+
+// The words of text run together, a first word of the list dropped.
+CString TextPart(std::string_view text, const CStringArray& genericList) {
+    CString part;
+    bool first = true;
+    for (TextSpan w = FindFirstWord(text, 0); !w.Empty(); w = FindFirstWord(text, w.end)) {
+        std::string_view word = text.substr(w.start, w.Length());
+        if (first) {
+            first = false;
+            if (IsStopWord(word, genericList))
+                continue;
+        }
+        AppendLimited(part, word);
+        if (part.size() >= DBDupeIndex::kMaxKey)
+            break;
+    }
+    SortFoldString(part);
+    return part;
+}
+
+// One author item's name part, appended to out (not yet folded).
+void AppendNamePart(CString& out, std::string_view item, bool lastNameOnly, const CStringArray& authorList,
+                    const CStringArray& genericList) {
+    const bool equals = !item.empty() && item.front() == '=';
+    const CStringArray& list = equals ? genericList : authorList;
+    bool first = true;
+    for (TextSpan w = FindFirstWord(item, 0); !w.Empty(); w = FindFirstWord(item, w.end)) {
+        std::string_view word = item.substr(w.start, w.Length());
+        if (first) {
+            first = false;
+            if (IsStopWord(word, list))
+                continue;
+        }
+        AppendLimited(out, word);
+        if (out.size() >= DBDupeIndex::kMaxKey)
+            return;
+        if (lastNameOnly && !equals && w.end < item.size() && item[w.end] == ',')
+            return;
+    }
+}
+
+CString NamesPart(std::string_view text, bool lastNameOnly, const CStringArray& authorList,
+                  const CStringArray& genericList) {
+    CString part;
+    for (TextSpan item = FindNextAuthorItem(text, 0); !item.Empty(); item = FindNextAuthorItem(text, item.end)) {
+        AppendNamePart(part, text.substr(item.start, item.Length()), lastNameOnly, authorList, genericList);
+        if (part.size() >= DBDupeIndex::kMaxKey)
+            break;
+    }
+    SortFoldString(part);
+    return part;
+}
+
+CString DatePart(std::string_view text, bool yearOnly, const CStringArray& genericList) {
+    CDateValue date(text);
+    const CDatePart& start = date.Start();
+    if (start.year == 0)
+        return TextPart(text, genericList);
+    DWORD packed = (static_cast<DWORD>(start.era != kEraBC ? 1 : 0) << 31) |
+                   (static_cast<DWORD>(static_cast<std::uint16_t>(start.year) & 0x7FFF) << 16) |
+                   (static_cast<DWORD>(start.suffix & 0xF) << 12);
+    if (!yearOnly)
+        packed |= (static_cast<DWORD>(start.month & 0xF) << 8) | start.day;
+    return FormatHex8(packed);
+}
+
+// A part longer than L: its start, its middle and its end, L / 3 each.
+void CutPart(CString& part, std::size_t partLength) {
+    if (part.size() <= partLength)
+        return;
+    const std::size_t slice = partLength / 3;
+    const std::size_t len = part.size();
+    std::size_t middle = len / 2 >= partLength / 6 ? len / 2 - partLength / 6 : 0;
+    CString cut = part.substr(0, slice);
+    cut += part.substr(middle, slice);
+    cut += part.substr(len - slice, slice);
+    part = std::move(cut);
+}
+
+// The index attached to each database (single-threaded, like the whole
+// program).
+std::map<const DBDatabase*, DBDupeIndex*>& AttachedIndexes() {
+    static std::map<const DBDatabase*, DBDupeIndex*> indexes;
+    return indexes;
+}
+
+}  // namespace
+
+// ---- attachment -----------------------------------------------------------------------
+
+void DBDupeIndex::Attach(DBDatabase* database) {
+    Detach();
+    m_pDatabase = database;
+    database->AttachHeaderTree(DBDatabase::kTreeDupeIndex, this);
+    database->SetDuplicateIndex(this);
+    AttachedIndexes()[database] = this;
+}
+
+void DBDupeIndex::Detach() {
+    if (m_pDatabase == nullptr)
+        return;
+    auto it = AttachedIndexes().find(m_pDatabase);
+    if (it != AttachedIndexes().end() && it->second == this) {
+        AttachedIndexes().erase(it);
+        m_pDatabase->SetDuplicateIndex(nullptr);
+        m_pDatabase->AttachHeaderTree(DBDatabase::kTreeDupeIndex, nullptr);
+    }
+    m_pDatabase = nullptr;
+}
+
+DBDupeIndex::~DBDupeIndex() { Detach(); }
+
+const DBDupeCriteria& DBDupeIndex::GetCriteria() const { return m_pDatabase->GetDupeCriteria(); }
+
+DBDupeIndex& GetDupeIndex(DBDatabase& database) {
+    auto it = AttachedIndexes().find(&database);
+    if (it == AttachedIndexes().end())
+        throw CNotSupportedException();
+    return *it->second;
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+bool DBDupeIndex::MakeKey(CString& key, const DBRecord& record, const DBDupeCriteria& criteria,
+                          const CStringArray& authorStopList, const CStringArray& genericStopList) {
+    key.clear();
+    std::vector<int> codes;
+    for (int i = 0; i < criteria.GetCount() && static_cast<int>(codes.size()) < kMaxKeyCodes; ++i)
+        if (IsKeyCode(criteria.GetCode(i)))
+            codes.push_back(criteria.GetCode(i));
+    if (codes.empty())
+        return false;
+    const std::size_t n = codes.size();
+    const std::size_t partLength = std::min<std::size_t>(256 / n, 63);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int field = record.ResolveFieldCode(codes[i]);
+        const CString& text = record.GetField(field).GetText();
+        CString part;
+        if (text.empty()) {
+        } else if (IsNameField(field)) {
+            part = NamesPart(text, criteria.GetAuthorsLastNameOnly() != FALSE, authorStopList, genericStopList);
+        } else if (IsDateField(field)) {
+            part = DatePart(text, criteria.GetDatesYearOnly() != FALSE, genericStopList);
+        } else if (field == kCallNumberField) {
+            part = MakeCallNumberSortKey(text);
+            if (part.size() > kMaxKey)
+                part.resize(kMaxKey);
+        } else {
+            part = TextPart(text, genericStopList);
+        }
+        CutPart(part, partLength);
+        any = any || !part.empty();
+        if (i > 0)
+            key += '.';
+        key += part;
+    }
+    // A key never holds a NUL (the store would cut it there).
+    std::replace(key.begin(), key.end(), '\0', ' ');
+    if (key.size() > kMaxKey)
+        key.resize(kMaxKey);
+    if (!any)
+        key.clear();
+    return any;
+}
+
+bool DBDupeIndex::MakeKey(CString& key, const DBRecord& record) const {
+    return MakeKey(key, record, GetCriteria(), m_pDatabase->GetAuthorStopList(), m_pDatabase->GetGenericStopList());
+}
+
+// ---- upkeep -------------------------------------------------------------------------------
+
+BOOL DBDupeIndex::IsDuplicate(const DBRecord& record) {
+    CString key;
+    if (GetCriteria().GetCount() == 0 || !MakeKey(key, record) || GetRoot() == 0)
+        return FALSE;
+    DBRecordSet set;
+    if (!ReadObject(set, key))
+        return FALSE;
+    // The record itself (when it is stored) does not make it a duplicate.
+    for (int id = set.GetNext(-1); id >= 0; id = set.GetNext(id))
+        if (id != record.GetRecordID())
+            return TRUE;
+    return FALSE;
+}
+
+void DBDupeIndex::AddRecord(const DBRecord& record, DBRecordSet& duplicates) {
+    CString key;
+    if (GetCriteria().GetCount() == 0 || !MakeKey(key, record))
+        return;
+    DBRecordSet set;
+    ReadObject(set, key);
+    set.Add(record.GetRecordID());
+    RewriteObject(set, key);
+    if (set.GetCount() > 1)
+        duplicates |= set;
+}
+
+void DBDupeIndex::RemoveId(const CString& key, int id, DBRecordSet& duplicates) {
+    DBRecordSet set;
+    if (!ReadObject(set, key))
+        return;  // not indexed under this key: nothing to undo
+    set.Remove(id);
+    duplicates.Remove(id);
+    if (set.GetCount() == 1)
+        duplicates.Remove(set.GetNext(-1));
+    if (set.GetCount() > 0)
+        RewriteObject(set, key);
+    else
+        DeleteObject(key);
+}
+
+void DBDupeIndex::ReplaceRecord(const DBRecord& oldRecord, const DBRecord& newRecord, DBRecordSet& duplicates) {
+    if (GetCriteria().GetCount() == 0)
+        return;
+    CString oldKey, newKey;
+    bool hadKey = MakeKey(oldKey, oldRecord);
+    bool hasKey = MakeKey(newKey, newRecord);
+    if (hadKey == hasKey && oldKey == newKey && oldRecord.GetRecordID() == newRecord.GetRecordID())
+        return;
+    if (hadKey)
+        RemoveId(oldKey, oldRecord.GetRecordID(), duplicates);
+    if (hasKey)
+        AddRecord(newRecord, duplicates);
+}
+
+void DBDupeIndex::RemoveRecord(const DBRecord& record, DBRecordSet& duplicates) {
+    CString key;
+    if (GetCriteria().GetCount() == 0 || !MakeKey(key, record))
+        return;
+    RemoveId(key, record.GetRecordID(), duplicates);
+}
+
+void DBDupeIndex::AddRecord(const DBRecord& record) { AddRecord(record, m_pDatabase->GetDuplicateRecords()); }
+
+void DBDupeIndex::UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) {
+    ReplaceRecord(oldRecord, newRecord, m_pDatabase->GetDuplicateRecords());
+}
+
+void DBDupeIndex::RemoveRecord(const DBRecord& record) { RemoveRecord(record, m_pDatabase->GetDuplicateRecords()); }
+
+void DBDupeIndex::RemoveAll() {
+    BTree::RemoveAll();
+    if (m_pDatabase != nullptr)
+        m_pDatabase->GetDuplicateRecords().RemoveAll();
+}
+
+std::vector<std::pair<CString, std::vector<int>>> DBDupeIndex::GetEntries() {
+    std::vector<std::pair<CString, std::vector<int>>> entries;
+    if (GetRoot() == 0)
+        return entries;
+    BTreeCursor cursor(this);
+    for (BOOL on = cursor.First(); on && cursor.IsOnEntry(); on = cursor.NextKey()) {
+        DBRecordSet set;
+        if (!ReadObject(set, cursor))
+            continue;
+        std::vector<int> ids;
+        for (int id = set.GetNext(-1); id >= 0; id = set.GetNext(id)) ids.push_back(id);
+        entries.emplace_back(GetStringKey(cursor), std::move(ids));
+    }
+    return entries;
+}
+
+// ---- marking --------------------------------------------------------------------------------
+
+BOOL DBDupeIndex::MarkAllButLargest(DBRecordDocumentSource* document, DBRecordSet& result) {
+    return MarkAllBut(document, result, Keep::Largest);
+}
+
+BOOL DBDupeIndex::MarkAllButOldest(DBRecordDocumentSource* document, DBRecordSet& result) {
+    return MarkAllBut(document, result, Keep::Oldest);
+}
+
+BOOL DBDupeIndex::MarkAllBut(DBRecordDocumentSource* document, DBRecordSet& result, Keep keep) {
+    const DBRecordSet& duplicates = m_pDatabase->GetDuplicateRecords();
+    result = duplicates;
+    if (GetRoot() == 0)
+        return TRUE;
+    long total = GetObjectCount() + duplicates.GetCount();
+    std::unique_ptr<IProgress> progress = ui::Progress().Create();
+    progress->Begin(LoadStringResource(kCaptionMarkingDuplicates), std::max(total, 1L));
+    struct Ender {
+        IProgress& p;
+        ~Ender() { p.End(); }
+    } ender{*progress};
+    long done = 0;
+    BTreeCursor cursor(this);
+    for (BOOL on = cursor.First(); on && cursor.IsOnEntry(); on = cursor.NextKey()) {
+        DBRecordSet set;
+        try {
+            if (!ReadObject(set, cursor))
+                return FALSE;
+        } catch (const CException&) {
+            return FALSE;
+        }
+        if (!progress->Step(++done))
+            return FALSE;
+        if (set.GetCount() < 2)
+            continue;
+        int best = -1;
+        long bestValue = 0;
+        for (int id = set.GetNext(-1); id >= 0; id = set.GetNext(id)) {
+            DBRecord* record = document->OpenRecordDocument(id);
+            if (record == nullptr)
+                return FALSE;
+            record->AddRef();
+            long value = keep == Keep::Largest ? record->GetTotalTextLength() : record->GetCreated();
+            record->Release();
+            bool better = best < 0 || (keep == Keep::Largest ? value > bestValue : value < bestValue);
+            if (better) {
+                best = id;
+                bestValue = value;
+            }
+            if (!progress->Step(++done))
+                return FALSE;
+        }
+        result.Remove(best);
+    }
+    return TRUE;
+}
+
+// ---- rebuild --------------------------------------------------------------------------------
+
+DBFindDuplicatesOperation::DBFindDuplicatesOperation(DBDatabase* database, UINT captionId)
+    : DBDatabaseOperation(database, database->GetAllRecords(), captionId) {}
+
+BOOL DBFindDuplicatesOperation::Begin() {
+    GetDupeIndex(*m_pDatabase).RemoveAll();
+    return TRUE;
+}
+
+BOOL DBFindDuplicatesOperation::ProcessRecord(DBRecord& record) {
+    GetDupeIndex(*m_pDatabase).AddRecord(record);
+    return TRUE;
+}
+
+void DBFindDuplicatesOperation::Abort() {
+    // Detection stays off until the criteria are configured again: an index
+    // that covers only some records would miss duplicates silently.
+    try {
+        GetDupeIndex(*m_pDatabase).RemoveAll();
+    } catch (const CException&) {
+    }
+    m_pDatabase->GetDupeCriteria().RemoveAll();
+    m_pDatabase->GetDuplicateRecords().RemoveAll();
+    DBDatabaseOperation::Abort();
+}
+
+BOOL ApplyDupeCriteria(DBDatabase& database, const DBDupeCriteria& criteria) {
+    if (!(database.GetDupeCriteria() != criteria))
+        return FALSE;
+    database.GetDupeCriteria() = criteria;
+    if (criteria.GetCount() > 0) {
+        DBFindDuplicatesOperation op(&database);
+        return op.Run();
+    }
+    GetDupeIndex(database).RemoveAll();
+    database.Commit();
+    return TRUE;
+}
