@@ -19,7 +19,9 @@
 #include "platform/core/utf8.h"
 #include "storage/damage.h"
 #include "storage/db_header_format.h"
+#include "storage/db_indexes.h"
 #include "storage/db_record.h"
+#include "storage/term_key.h"
 #include "storage/text_utils.h"
 
 namespace {
@@ -126,6 +128,7 @@ DBDatabase::DBDatabase()
         m_sortSlots.push_back(std::move(slot));
     }
     m_sortStamps.assign(kSortSlotCount, 0);
+    m_pIndexes = std::make_unique<DBIndexes>(*this);
 }
 
 DBDatabase::~DBDatabase() {
@@ -333,8 +336,10 @@ BOOL DBDatabase::Open(UINT nOpenFlags, CFileException* pError) {
         ReportSaveLoadException(m_keyFile.GetPathName(), &e, false, AFX_IDP_FAILED_TO_OPEN_DOC);
         throw CUserException();
     }
-    if (keyOpen)
+    if (keyOpen) {
+        CheckBuiltSortSlots();
         return TRUE;
+    }
 
     if (keyError.m_cause != CFileException::fileNotFound) {
         CloseWithoutWriting();
@@ -530,6 +535,18 @@ void DBDatabase::ReadGroups() {
             m_groups.push_back(std::move(group));
         if (!cursor.NextKey())
             break;
+    }
+}
+
+void DBDatabase::CheckBuiltSortSlots() {
+    const bool writable = m_keyFile.IsOpen() && m_keyFile.IsWritable();
+    for (int s = 1; s < GetSortSlotCount(); ++s) {
+        DBSortIndex& slot = *m_sortSlots[static_cast<std::size_t>(s)];
+        if (!slot.IsBuilt() || slot.GetEntryCount() == m_allRecords.GetCount())
+            continue;
+        if (writable)
+            slot.RemoveAllKeys();
+        slot.SetBuilt(FALSE);
     }
 }
 
@@ -746,32 +763,7 @@ void DBDatabase::SaveObject(CObject& object, DWORD id) { m_typedStore.RewriteObj
 // ---- groups --------------------------------------------------------------------------
 
 CString DBDatabase::NormalizeGroupName(const CString& name) const {
-    CString key;
-    std::size_t pos = 0;
-    bool first = true;
-    for (;;) {
-        TextSpan w = FindFirstWord(name, pos);
-        if (w.Empty())
-            break;
-        pos = w.end;
-        std::string_view word(name.data() + w.start, w.Length());
-        if (first) {
-            first = false;
-            if (FindStringNoCase(word, word.size(), m_genericStopList) >= 0)
-                continue;
-        }
-        if (key.size() > dbformat::kGroupKeyWordLimit)
-            break;
-        if (!key.empty()) {
-            if (key.size() >= dbformat::kGroupKeyMax)
-                break;
-            key += ' ';
-        }
-        std::size_t room = dbformat::kGroupKeyMax - key.size();
-        key.append(word.substr(0, room));
-    }
-    charset::MakeUpper(key);
-    return key;
+    return NormalizeTermKey(name, m_genericStopList);
 }
 
 BOOL DBDatabase::IsGroupNameUsed(const CString& name) const {

@@ -49,6 +49,7 @@
 
 class DBRecord;
 class DBDatabase;
+class DBIndexes;
 
 // An index of the key file that follows every record change. The database
 // calls it in its fixed order; an index that cannot keep up throws.
@@ -199,6 +200,9 @@ public:
     // FALSE while no duplicate index is attached.
     BOOL IsDuplicate(const DBRecord& record);
 
+    // The workform and field indexes (db_indexes.h), made with the database.
+    DBIndexes& GetIndexes() { return *m_pIndexes; }
+
     // ---- attach points for the indexes of later modules -----------------------------
     void SetFieldIndex(FieldIndex which, DBRecordIndex* index) { m_fieldIndexes.at(which) = index; }
     void SetDuplicateIndex(DBDuplicateIndex* index) { m_pDupeIndex = index; }
@@ -236,6 +240,10 @@ private:
     void CloseScratchFile();
     void AttachStores();
     void DefineDefaultSortSlots(std::int32_t now);
+    // After the key file opened: a slot marked built whose tree does not
+    // hold one key per record (made before its keys could be built, or
+    // damaged) is marked not built, to be built when next used.
+    void CheckBuiltSortSlots();
     void PrepareKeyRebuild(bool bumpVersion);
     bool RebuildOwnIndexes(UINT captionId);
     void ReadGroups();
@@ -285,4 +293,7 @@ private:
     // Every id below this one is in the all-records set: the search for
     // the lowest free id starts here.
     LONG m_nFreeIdHint = 0;
+
+    // Last, so that the indexes go before the trees and files they name.
+    std::unique_ptr<DBIndexes> m_pIndexes;
 };

@@ -1,5 +1,6 @@
 #include "storage/sort_index_def.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/base/option_settings.h"
@@ -8,10 +9,13 @@
 #include "platform/core/charset.h"
 #include "platform/core/mem_file.h"
 #include "platform/core/report.h"
+#include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
 #include "storage/btree_format.h"
+#include "storage/db_database.h"
 #include "storage/db_record.h"
 #include "storage/paged_file_format.h"
+#include "storage/workform.h"
 
 namespace {
 
@@ -56,12 +60,6 @@ void ReadSpec(CArchive& ar, DBSortSpec& spec, BOOL& built) {
     spec = in;
     built = (options & kOptBuilt) != 0 ? TRUE : FALSE;
 }
-
-// The bounds of part i's text: [start, end) with end at its NUL or at the id.
-struct Part {
-    int start;
-    int end;
-};
 
 }  // namespace
 
@@ -158,13 +156,6 @@ void DBSortIndex::Serialize(CArchive& ar) {
     m_bBuilt = built;
 }
 
-BOOL DBSortIndex::CanMakeSortKeys() const {
-    for (int i = 0; i < m_spec.keyCount; ++i)
-        if (m_spec.keys[static_cast<std::size_t>(i)].code != kSortCodeRecordNumber)
-            return FALSE;
-    return TRUE;
-}
-
 int DBSortIndex::MakeRecordNumberKey(std::int32_t recordNumber, std::int32_t recordID, BYTE* out) {
     char hex[9];
     FormatHex8(static_cast<DWORD>(recordNumber), hex);
@@ -175,42 +166,37 @@ int DBSortIndex::MakeRecordNumberKey(std::int32_t recordNumber, std::int32_t rec
     return 14;
 }
 
-int DBSortIndex::MakeSortKey(const DBRecord& record, BYTE* out) const {
-    // Parts of at most 123 bytes in all, then the record id.
-    int length = 0;
-    int budget = 123;
-    for (int i = 0; i < m_spec.keyCount && budget > 1; ++i) {
-        int code = record.ResolveFieldCode(m_spec.keys[static_cast<std::size_t>(i)].code);
-        BYTE* part = out + 1 + length;
-        int n = 0;
-        if (code == kSortCodeRecordNumber) {
-            char hex[9];
-            FormatHex8(static_cast<DWORD>(record.GetRecordNumber()), hex);
-            n = budget - 1 < 8 ? budget - 1 : 8;
-            std::memcpy(part, hex, static_cast<std::size_t>(n));
-        }
-        part[n] = 0;
-        length += n + 1;
-        budget -= n + 1;
-    }
-    pagedfile::Put32(out + 1 + length, static_cast<std::uint32_t>(record.GetRecordID()));
-    length += 4;
-    out[0] = static_cast<BYTE>(length);
-    return length + 1;
+bool DBSortIndex::IsRecordNumberSlot() const {
+    return m_pDatabase != nullptr && m_pDatabase->GetSortSlotCount() > 0 && &m_pDatabase->GetSortIndex(0) == this;
+}
+
+void DBSortIndex::DropForRebuild() {
+    m_bNeedsRebuild = true;
+    if (IsRecordNumberSlot())
+        return;
+    RemoveAllKeys();
+    m_bBuilt = FALSE;
+}
+
+void DBSortIndex::RemoveAllKeys() {
+    RemoveAll();
+    ++m_nChanges;
 }
 
 void DBSortIndex::AddRecord(const DBRecord& record) {
     BYTE key[kSortKeyMaxLength];
     int n = MakeSortKey(record, key);
+    ++m_nChanges;
     if (Insert(key, n) != 0)
-        ShowMessageAndAbort(4096);
+        DropForRebuild();
 }
 
 void DBSortIndex::RemoveRecord(const DBRecord& record) {
     BYTE key[kSortKeyMaxLength];
     int n = MakeSortKey(record, key);
+    ++m_nChanges;
     if (Delete(key, n) != 0)
-        ShowMessageAndAbort(4096);
+        DropForRebuild();
 }
 
 void DBSortIndex::UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) {
@@ -218,12 +204,55 @@ void DBSortIndex::UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRec
     BYTE newKey[kSortKeyMaxLength];
     int nOld = MakeSortKey(oldRecord, oldKey);
     int nNew = MakeSortKey(newRecord, newKey);
-    if (nOld == nNew && std::memcmp(oldKey, newKey, static_cast<std::size_t>(nOld)) == 0)
+    if (nOld == nNew && CompareKeys(oldKey, nOld, newKey, nNew) == 0)
         return;
-    if (Delete(oldKey, nOld) != 0)
-        ShowMessageAndAbort(4096);
+    ++m_nChanges;
+    if (Delete(oldKey, nOld) != 0) {
+        DropForRebuild();
+        if (!m_bBuilt)
+            return;
+    }
     if (Insert(newKey, nNew) != 0)
-        ShowMessageAndAbort(4096);
+        DropForRebuild();
+}
+
+BOOL DBSortIndex::CopyKeysTo(BTree& tree) {
+    if (GetRoot() == 0)
+        return TRUE;
+    BTreeCursor cursor(this);
+    if (!cursor.First())
+        return TRUE;
+    BYTE buf[btree::kMaxEntryLength];
+    do {
+        int n = cursor.GetEntry(buf);
+        if (n < 0 || tree.Insert(buf, n) != 0)
+            return FALSE;
+    } while (NextEntry(cursor));
+    return TRUE;
+}
+
+std::string_view DBSortIndex::FirstPart(const BYTE* key, int len) {
+    if (len < 5)
+        return {};
+    int idStart = std::min(len, key[0] + 1) - 4;
+    if (idStart <= 1)
+        return {};
+    const BYTE* nul = static_cast<const BYTE*>(std::memchr(key + 1, 0, static_cast<std::size_t>(idStart - 1)));
+    int n = nul != nullptr ? static_cast<int>(nul - (key + 1)) : idStart - 1;
+    return std::string_view(reinterpret_cast<const char*>(key + 1), static_cast<std::size_t>(n));
+}
+
+std::int32_t DBSortIndex::KeyRecordID(const BYTE* key, int len) {
+    int n = len > 0 ? std::min(len, key[0] + 1) : 0;
+    return n >= 5 ? pagedfile::GetS32(key + n - 4) : -1;
+}
+
+int DBSortIndex::CompareText(std::string_view a, std::string_view b) const {
+    if (a.empty() != b.empty()) {
+        bool aFirst = a.empty() == (m_spec.emptyValuesFirst != 0);
+        return aFirst ? -1 : 1;
+    }
+    return charset::Collate(a, b);
 }
 
 int DBSortIndex::GetEntryLength(const BYTE* entry, int avail) const {
@@ -321,4 +350,43 @@ CSortSetting& GetCustomSortSetting() {
         return spec;
     }());
     return setting;
+}
+
+// ---- names -------------------------------------------------------------------------
+
+CString GetSortFieldName(int code) {
+    if (code >= 1 && code <= kWorkformFieldCount)
+        return CString(kStandardFieldNames[static_cast<std::size_t>(code - 1)]);
+    switch (code) {
+    case kSortCodeRecordNumber: return LoadStringResource(5201);
+    case kSortCodeAuthor: return LoadStringResource(5202);
+    case kSortCodeTitle: return LoadStringResource(5203);
+    case kSortCodeDate: return LoadStringResource(5204);
+    case kSortCodeWorkform: return LoadStringResource(5205);
+    case kSortCodeAuthorTitle: return LoadStringResource(5206);
+    default: return {};
+    }
+}
+
+CString GetSortSpecName(const DBSortSpec& spec) {
+    CString name;
+    for (int i = 0; i < spec.keyCount; ++i) {
+        const DBSortKeySpec& key = spec.keys[static_cast<std::size_t>(i)];
+        if (i > 0)
+            name += '/';
+        name += GetSortFieldName(key.code);
+        if (key.ascending == 0)
+            name += LoadStringResource(5197);
+    }
+    return name;
+}
+
+int SortOrderToComboPosition(int sortId) {
+    static constexpr int kPositions[8] = {6, 0, 1, 2, 3, 4, 5, 7};
+    return sortId >= 0 && sortId < 8 ? kPositions[sortId] : -1;
+}
+
+int ComboPositionToSortOrder(int position) {
+    static constexpr int kIds[8] = {1, 2, 3, 4, 5, 6, 0, 7};
+    return position >= 0 && position < 8 ? kIds[position] : 1;
 }

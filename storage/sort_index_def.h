@@ -53,6 +53,7 @@
 
 class DBDatabase;
 class DBRecord;
+class DBSortCursor;
 
 struct DBSortKeySpec {
     BYTE code = 0;
@@ -115,21 +116,59 @@ public:
     void Serialize(CArchive& ar) override;
 
     // ---- keys and upkeep -------------------------------------------------------
-    // TRUE when this build can make the keys of this definition. The
-    // record-number part is built here; the parts of the other codes come
-    // with the sort-key builders.
-    BOOL CanMakeSortKeys() const;
+    // Every definition's keys can be made (kept for callers that ask).
+    BOOL CanMakeSortKeys() const { return TRUE; }
     // Builds the record's key into out (kSortKeyMaxLength bytes); returns
-    // its length (L + 1).
+    // its length (L + 1). The parts are made as sort_key.cpp describes.
     int MakeSortKey(const DBRecord& record, BYTE* out) const;
     // The record-number key for a number and an id.
     static int MakeRecordNumberKey(std::int32_t recordNumber, std::int32_t recordID, BYTE* out);
+    // The search key of typed text (by the code of the first key only) with
+    // record id 0; returns its length.
+    int MakeSearchKey(std::string_view text, BYTE* out) const;
 
-    // Index upkeep for built slots. An insert or delete that fails shows
-    // message 4096 and abandons the operation.
+    // The part builders. Each writes at most limit bytes (text and NUL) to
+    // out and returns the bytes written, NUL included.
+    int MakeTextKey(std::string_view text, int limit, char* out) const;
+    int MakeAuthorKey(std::string_view text, int limit, char* out) const;
+    int MakeNameKey(std::string_view name, int limit, char* out) const;
+    int MakeDateKey(std::string_view text, int limit, char* out) const;
+
+    // Index upkeep for built slots. A key that should be there and is not
+    // (or is there already on insert) means the slot no longer matches the
+    // records, for instance after a workform was renamed or the stop lists
+    // changed: the slot is emptied and marked not built, to be built again
+    // when next used, and the record operation completes. Slot 0 (record
+    // numbers, which the next record number comes from) stays built and
+    // only notes it (NeedsRebuild).
     void AddRecord(const DBRecord& record);
     void RemoveRecord(const DBRecord& record);
     void UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord);
+    // Inserts every entry, in index order, into tree; FALSE when an insert
+    // fails.
+    BOOL CopyKeysTo(BTree& tree);
+    // Frees every page and counts a change.
+    void RemoveAllKeys();
+    bool NeedsRebuild() const { return m_bNeedsRebuild; }
+    void ClearNeedsRebuild() { m_bNeedsRebuild = false; }
+    // Raised by every change made through this class; cursors re-seek
+    // their remembered key when it moved.
+    std::uint32_t GetChangeCount() const { return m_nChanges; }
+
+    // The first-part comparison of typed text: the empty rule of
+    // CompareKeys, else the collation.
+    int CompareText(std::string_view a, std::string_view b) const;
+    // Positions the cursor at typed text: at the first entry not less than
+    // the search key; for a descending list then on over the entries whose
+    // first part begins with the search part (the last of them). Copies the
+    // search key to copy (kSortKeyMaxLength bytes) when given. TRUE when
+    // the cursor is on an entry.
+    BOOL SeekText(std::string_view text, bool ascending, DBSortCursor& cursor, BYTE* copy = nullptr);
+
+    // The text of part 0 of a key (up to its NUL or its record id).
+    static std::string_view FirstPart(const BYTE* key, int len);
+    // The record id of a whole key.
+    static std::int32_t KeyRecordID(const BYTE* key, int len);
 
     int CompareKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const override;
     int CompareScanKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const override {
@@ -141,9 +180,16 @@ public:
     int GetDataLength(const BYTE*, int) const override { return 0; }
 
 private:
+    bool IsRecordNumberSlot() const;
+    void DropForRebuild();
+    const CStringArray& AuthorStops() const;
+    const CStringArray& GenericStops() const;
+
     DBSortSpec m_spec;
     BOOL m_bBuilt = FALSE;
     DBDatabase* m_pDatabase = nullptr;
+    bool m_bNeedsRebuild = false;
+    std::uint32_t m_nChanges = 0;
 };
 
 // The 48-byte image of a definition with a tree header (the profile form).
@@ -175,3 +221,19 @@ CSortSetting& GetCustomSortSetting();
 // The definition of default slot s (0..53) of a new database; slot 7 is
 // the custom sort of the settings.
 DBSortSpec MakeDefaultSortSpec(int slot);
+
+// The display name of a field code: 1..45 the standard field name, 0
+// "Record Number", 250 "Author-Title", 252 "Workform", 253 "Date", 254
+// "Title", 255 "Author" (strings 5201..5206); "" for any other code.
+CString GetSortFieldName(int code);
+// The names of the used keys joined by "/", each descending key followed by
+// " (Descending)" (string 5197).
+CString GetSortSpecName(const DBSortSpec& spec);
+
+// The sort-order combo box lists the orders as Author/Title/Date,
+// Author/Date/Title, Author-Title/Title/Date, Title/Date, Date/Author/Title,
+// Call Number/Author/Title, Record Number, Custom. The item position of sort
+// id 0..7 (-1 for any other id), and the sort id of a position (1 for no
+// selection or any other position).
+int SortOrderToComboPosition(int sortId);
+int ComboPositionToSortOrder(int position);

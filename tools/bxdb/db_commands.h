@@ -19,6 +19,9 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err);
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb stats FILE
 int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb verify-indexes FILE: 0 when every index equals its recomputation
+// from the records, 1 with one line per difference.
+int VerifyIndexesCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err

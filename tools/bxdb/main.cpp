@@ -26,6 +26,8 @@ const Command kCommands[] = {
     {"gen", bxdb::GenCommand, "gen FILE --records N [--seed S] [--commit-every K]  add generated records"},
     {"dump", bxdb::DumpCommand, "dump FILE [--records]  header data, typed blocks, slots (and records)"},
     {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
+    {"verify-indexes", bxdb::VerifyIndexesCommand,
+     "verify-indexes FILE  recompute every index from the records and compare"},
 };
 
 int Usage() {
