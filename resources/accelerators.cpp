@@ -1,0 +1,45 @@
+#include "resources/accelerators.h"
+
+#include "resources/commands.h"
+
+namespace resources {
+namespace {
+
+constexpr unsigned C = kAccelControl;
+constexpr unsigned S = kAccelShift;
+constexpr unsigned A = kAccelAlt;
+
+constexpr Accelerator kMainAccelerators[] = {
+    {C, VK_OEM_PLUS, cmd::ID_TEXT_SUBSCRIPT},
+    {C | S, VK_OEM_PLUS, cmd::ID_TEXT_SUPERSCRIPT},
+    {C, 'A', cmd::ID_EDIT_SELECT_ALL},
+    {C, 'B', cmd::ID_TEXT_BOLD},
+    {C, 'C', cmd::ID_EDIT_COPY},
+    {C, VK_INSERT, cmd::ID_EDIT_COPY},
+    {C, 'I', cmd::ID_TEXT_ITALIC},
+    {C, 'N', cmd::ID_FILE_NEW},
+    {C, 'O', cmd::ID_FILE_OPEN},
+    {C, 'P', cmd::ID_FILE_PRINT},
+    {C, 'S', cmd::ID_FILE_SAVE},
+    {C, 'U', cmd::ID_TEXT_UNDERLINE},
+    {C, 'V', cmd::ID_EDIT_PASTE},
+    {S, VK_INSERT, cmd::ID_EDIT_PASTE},
+    {C, 'X', cmd::ID_EDIT_CUT},
+    {S, VK_DELETE, cmd::ID_EDIT_CUT},
+    {C, 'Z', cmd::ID_EDIT_UNDO},
+    {A, VK_BACK, cmd::ID_EDIT_UNDO},
+    {0, VK_F1, cmd::ID_HELP},
+    {S, VK_F1, cmd::ID_CONTEXT_HELP},
+    {0, VK_F6, cmd::ID_NEXT_PANE},
+    {S, VK_F6, cmd::ID_PREV_PANE},
+    {0, VK_F7, cmd::ID_INSERT_SYMBOL},
+};
+
+}  // namespace
+
+std::span<const Accelerator> FindAccelerators(unsigned id) {
+    if (id == cmd::IDR_MAINFRAME) return kMainAccelerators;
+    return {};
+}
+
+}  // namespace resources

@@ -1,0 +1,118 @@
+#pragma once
+// Command ids, bar ids and indicator ids of the main window, numbered as the
+// menus, accelerators and toolbars number them. The numbers are those of the
+// framework where it defines the command (57600 New, 59393 the status bar)
+// and the program's own elsewhere; status-bar and tooltip texts share the
+// command's id (menus.h, FindCommandPrompt).
+//
+// The names live in namespace cmd so that they never clash with the few
+// framework ids other headers declare at file scope (ID_FILE_NEW in
+// platform/core/app_core.h has the same value as cmd::ID_FILE_NEW).
+
+namespace cmd {
+
+enum : unsigned {
+    // File menu.
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_MRU_FILE1 = 57616,  // the recent-file entries: 57616 .. 57631
+    ID_FILE_MRU_LAST = 57631,
+    ID_FILE_DELETE = 32801,
+    ID_FILE_PROPERTIES = 32802,
+    ID_FILE_RENAME = 32803,
+    ID_FILE_PRINT_LIST = 33220,
+    ID_APP_EXIT = 57665,
+
+    // Edit menu.
+    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,
+    ID_EDIT_UNDO = 57643,
+
+    // View menu.
+    ID_VIEW_TOOLBAR_STANDARD = 33276,
+    ID_VIEW_TOOLBAR_TEXT = 33277,
+    ID_VIEW_TOOLBAR_BIBLIOGRAPHY = 33278,
+    ID_VIEW_TOOLBAR_COPY_SPECIAL = 33279,
+    ID_VIEW_STATUS_BAR = 59393,
+
+    // Tools menu.
+    ID_TECHNICAL_SUPPORT = 33019,
+    ID_IMPORT_TEXT_FILE = 33022,
+    ID_REBUILD_DATABASE = 32782,
+    ID_CONVERT_FILE = 33119,
+    ID_OPTIONS = 33120,
+
+    // Window menu.
+    ID_WINDOW_NEW = 57648,
+    ID_WINDOW_ARRANGE = 57649,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    // The Window menu's list of open windows (the framework's first MDI
+    // child id): 65280 .. 65288.
+    AFX_IDM_FIRST_MDICHILD = 65280,
+
+    // Help menu.
+    ID_HELP_INDEX = 57666,
+    ID_HELP_FINDER = 57667,
+    ID_HELP_USING = 57668,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_DEFAULT_HELP = 57671,
+    ID_APP_ABOUT = 57664,
+
+    // Text formatting (Text toolbar and accelerators).
+    ID_TEXT_FONT = 1032,          // the font box
+    ID_TEXT_FONT_SIZE = 33240,    // the size box
+    ID_TEXT_BOLD = 33110,
+    ID_TEXT_ITALIC = 33111,
+    ID_TEXT_SUBSCRIPT = 33112,
+    ID_TEXT_SUPERSCRIPT = 33113,
+    ID_TEXT_SHOW_INVISIBLES = 33114,
+    ID_TEXT_UNDERLINE = 33115,
+    ID_INSERT_SYMBOL = 33275,
+
+    // Bibliography and Copy Special toolbars.
+    ID_BIBLIOGRAPHY_PRINT = 32770,
+    ID_BIBLIOGRAPHY_SAVE = 32771,
+    ID_COPY_INTEXT_CITATION = 32777,
+    ID_CONFIGURE_COPY_SPECIAL = 32778,
+    ID_COPY_FORMATTED_RECORDS = 32779,
+    ID_BIBLIOGRAPHY_PREVIEW = 33242,
+    ID_CONFIGURE_BIBLIOGRAPHY = 33252,
+    ID_VIEW_PREVIEW_PANE = 33059,
+
+    // Bars of the main frame.
+    AFX_IDW_TOOLBAR = 59392,        // the "File" toolbar
+    AFX_IDW_STATUS_BAR = 59393,
+    ID_BAR_TEXT = 59397,
+    ID_BAR_BIBLIOGRAPHY = 59398,
+    ID_BAR_COPY_SPECIAL = 59400,
+
+    // Dock bars of a frame, one per side.
+    AFX_IDW_DOCKBAR_TOP = 0xE81B,
+    AFX_IDW_DOCKBAR_LEFT = 0xE81C,
+    AFX_IDW_DOCKBAR_RIGHT = 0xE81D,
+    AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
+
+    // Status-bar indicators.
+    ID_INDICATOR_CAPS = 59137,
+    ID_INDICATOR_NUM = 59138,
+    ID_INDICATOR_OVR = 59140,
+
+    // Resource ids of the main frame (menu, accelerators, icon, title).
+    IDR_MAINFRAME = 1,
+    IDB_SPLASH = 3177,
+    IDD_ABOUTBOX = 3064,
+};
+
+}  // namespace cmd

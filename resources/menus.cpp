@@ -1,0 +1,187 @@
+#include "resources/menus.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "resources/commands.h"
+
+namespace resources {
+namespace {
+
+using K = MenuItemKind;
+
+constexpr MenuItem kMainMenu[] = {
+    {K::Popup, 0, "&File"},
+    {K::Command, cmd::ID_FILE_NEW, "&New\tCtrl+N"},
+    {K::Command, cmd::ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {K::Command, cmd::ID_FILE_CLOSE, "&Close"},
+    {K::Command, cmd::ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {K::Command, cmd::ID_FILE_SAVE_AS, "Save &As..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_DELETE, "&Delete..."},
+    {K::Command, cmd::ID_FILE_RENAME, "Rena&me..."},
+    {K::Command, cmd::ID_FILE_PROPERTIES, "Propert&ies..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+    {K::Command, cmd::ID_FILE_PRINT_LIST, "&Print...\tCtrl+P"},
+    {K::Separator, 0, ""},
+    {K::RecentFiles, cmd::ID_FILE_MRU_FILE1, "Recent File"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_APP_EXIT, "E&xit"},
+    {K::EndPopup, 0, ""},
+
+    {K::Popup, 0, "&Edit"},
+    {K::Command, cmd::ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Command, cmd::ID_EDIT_CLEAR, "Cle&ar\tDel"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
+    {K::EndPopup, 0, ""},
+
+    {K::Popup, 0, "&View"},
+    {K::Popup, 0, "&Toolbars"},
+    {K::Command, cmd::ID_VIEW_TOOLBAR_STANDARD, "&Standard"},
+    {K::Command, cmd::ID_VIEW_TOOLBAR_TEXT, "&Text"},
+    {K::Command, cmd::ID_VIEW_TOOLBAR_BIBLIOGRAPHY, "&Bibliography"},
+    {K::Command, cmd::ID_VIEW_TOOLBAR_COPY_SPECIAL, "&Copy Special"},
+    {K::EndPopup, 0, ""},
+    {K::Command, cmd::ID_VIEW_STATUS_BAR, "&Status Bar"},
+    {K::EndPopup, 0, ""},
+
+    {K::Popup, 0, "&Tools"},
+    {K::Command, cmd::ID_CONVERT_FILE, "&Convert File..."},
+    {K::Command, cmd::ID_REBUILD_DATABASE, "&Rebuild Database..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_OPTIONS, "&Options..."},
+    {K::EndPopup, 0, ""},
+
+    {K::Popup, 0, "&Window"},
+    {K::Command, cmd::ID_WINDOW_NEW, "&New Window"},
+    {K::Command, cmd::ID_WINDOW_CASCADE, "&Cascade"},
+    {K::Command, cmd::ID_WINDOW_TILE_HORZ, "&Tile"},
+    {K::Command, cmd::ID_WINDOW_ARRANGE, "&Arrange Icons"},
+    {K::WindowList, cmd::AFX_IDM_FIRST_MDICHILD, ""},
+    {K::EndPopup, 0, ""},
+
+    {K::Popup, 0, "&Help"},
+    {K::Command, cmd::ID_HELP_FINDER, "&Contents and Index\tF1"},
+    {K::Command, cmd::ID_CONTEXT_HELP, "What's &This?\tShift+F1"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_TECHNICAL_SUPPORT, "Technical &Support"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_APP_ABOUT, "&About Bibrex"},
+    {K::EndPopup, 0, ""},
+};
+
+struct Prompt {
+    unsigned id;
+    std::string_view text;
+};
+
+// Sorted by id (checked below).
+constexpr Prompt kPrompts[] = {
+    {cmd::ID_TEXT_FONT, "Changes the font of the selection\nFont"},
+    {cmd::ID_BIBLIOGRAPHY_PRINT, "Prints a bibliography of the records\nPrint Bibliography"},
+    {cmd::ID_BIBLIOGRAPHY_SAVE, "Saves a bibliography of the records in a file\nSave Bibliography"},
+    {cmd::ID_COPY_INTEXT_CITATION, "Copies in-text citations of the records to the clipboard\nCopy In-text Citation"},
+    {cmd::ID_CONFIGURE_COPY_SPECIAL, "Sets up how Copy Formatted Records formats records\nConfigure Copy Special"},
+    {cmd::ID_COPY_FORMATTED_RECORDS, "Copies the records formatted by the output style\nCopy Formatted Records"},
+    {cmd::ID_REBUILD_DATABASE, "Repairs a damaged database and rebuilds its indexes\nRebuild Database"},
+    {cmd::ID_FILE_DELETE, "Deletes a file\nDelete File"},
+    {cmd::ID_FILE_PROPERTIES, "Shows the properties of the active file\nProperties"},
+    {cmd::ID_FILE_RENAME, "Renames the active file\nRename"},
+    {cmd::ID_TECHNICAL_SUPPORT, "Tells how to reach technical support\nTechnical Support"},
+    {cmd::ID_IMPORT_TEXT_FILE, "Imports records from a text file\nImport Text File"},
+    {cmd::ID_VIEW_PREVIEW_PANE, "Shows or hides the record preview pane\nPreview Pane"},
+    {cmd::ID_TEXT_BOLD, "Makes the selection bold (toggle)\nBold"},
+    {cmd::ID_TEXT_ITALIC, "Makes the selection italic (toggle)\nItalic"},
+    {cmd::ID_TEXT_SUBSCRIPT, "Makes the selection subscript (toggle)\nSubscript"},
+    {cmd::ID_TEXT_SUPERSCRIPT, "Makes the selection superscript (toggle)\nSuperscript"},
+    {cmd::ID_TEXT_SHOW_INVISIBLES, "Shows or hides tabs, spaces and paragraph marks\nShow/Hide Invisibles"},
+    {cmd::ID_TEXT_UNDERLINE, "Underlines the selection (toggle)\nUnderline"},
+    {cmd::ID_CONVERT_FILE, "Converts a file of the previous version\nConvert File"},
+    {cmd::ID_OPTIONS, "Changes the program's options\nOptions"},
+    {cmd::ID_FILE_PRINT_LIST, "Prints the active document\nPrint"},
+    {cmd::ID_TEXT_FONT_SIZE, "Changes the point size of the selection\nFont Size"},
+    {cmd::ID_BIBLIOGRAPHY_PREVIEW, "Shows a bibliography of the records as it will print\nPreview Bibliography"},
+    {cmd::ID_CONFIGURE_BIBLIOGRAPHY, "Sets up the output style and layout of bibliographies\nConfigure Bibliography"},
+    {cmd::ID_INSERT_SYMBOL, "Inserts a symbol at the insertion point\nInsert Symbol"},
+    {cmd::ID_VIEW_TOOLBAR_STANDARD, "Shows or hides the File toolbar\nToggle File Toolbar"},
+    {cmd::ID_VIEW_TOOLBAR_TEXT, "Shows or hides the Text toolbar\nToggle Text Toolbar"},
+    {cmd::ID_VIEW_TOOLBAR_BIBLIOGRAPHY, "Shows or hides the Bibliography toolbar\nToggle Bibliography Toolbar"},
+    {cmd::ID_VIEW_TOOLBAR_COPY_SPECIAL, "Shows or hides the Copy Special toolbar\nToggle Copy Special Toolbar"},
+    {cmd::ID_FILE_NEW, "Creates a new document\nNew"},
+    {cmd::ID_FILE_OPEN, "Opens existing documents\nOpen"},
+    {cmd::ID_FILE_CLOSE, "Closes the active document\nClose"},
+    {cmd::ID_FILE_SAVE, "Saves the active document\nSave"},
+    {cmd::ID_FILE_SAVE_AS, "Saves the active document under a new name\nSave As"},
+    {cmd::ID_FILE_PRINT_SETUP, "Changes the printer and printing options\nPrint Setup"},
+    {cmd::ID_FILE_PRINT, "Prints the active document\nPrint"},
+    {cmd::ID_FILE_MRU_FILE1, "Opens this document"},
+    {57617, "Opens this document"},
+    {57618, "Opens this document"},
+    {57619, "Opens this document"},
+    {cmd::ID_EDIT_CLEAR, "Erases the selection\nClear"},
+    {cmd::ID_EDIT_COPY, "Copies the selection to the clipboard\nCopy"},
+    {cmd::ID_EDIT_CUT, "Cuts the selection to the clipboard\nCut"},
+    {cmd::ID_EDIT_PASTE, "Inserts the contents of the clipboard\nPaste"},
+    {cmd::ID_EDIT_SELECT_ALL, "Selects the entire document\nSelect All"},
+    {cmd::ID_EDIT_UNDO, "Undoes the last action\nUndo"},
+    {cmd::ID_WINDOW_NEW, "Opens another window for the active document\nNew Window"},
+    {cmd::ID_WINDOW_ARRANGE, "Arranges the icons of minimised windows\nArrange Icons"},
+    {cmd::ID_WINDOW_CASCADE, "Arranges the windows so that they overlap\nCascade Windows"},
+    {cmd::ID_WINDOW_TILE_HORZ, "Arranges the windows as tiles that do not overlap\nTile Windows"},
+    {cmd::ID_APP_ABOUT, "Shows the program's version and notices\nAbout"},
+    {cmd::ID_APP_EXIT, "Quits the program; asks to save documents\nExit"},
+    {cmd::ID_HELP_FINDER, "Lists the topics of Help\nHelp Topics"},
+    {cmd::ID_CONTEXT_HELP, "Shows help on the item clicked next\nHelp"},
+    {cmd::ID_HELP, "Shows help on the current task or command\nHelp"},
+    {cmd::ID_NEXT_PANE, "Moves to the next window pane\nNext Pane"},
+    {cmd::ID_PREV_PANE, "Moves to the previous window pane\nPrevious Pane"},
+    {cmd::ID_VIEW_STATUS_BAR, "Shows or hides the status bar\nToggle Status Bar"},
+};
+
+constexpr bool PromptsSorted() {
+    for (std::size_t i = 1; i < std::size(kPrompts); ++i)
+        if (kPrompts[i - 1].id >= kPrompts[i].id) return false;
+    return true;
+}
+static_assert(PromptsSorted(), "command prompts must be listed once each, by ascending id");
+
+constexpr bool Balanced(std::span<const MenuItem> items) {
+    int depth = 0;
+    for (const MenuItem& item : items) {
+        if (item.kind == K::Popup) ++depth;
+        if (item.kind == K::EndPopup && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+static_assert(Balanced(kMainMenu), "every popup of a menu must be closed");
+
+}  // namespace
+
+std::span<const MenuItem> FindMenu(unsigned id) {
+    if (id == cmd::IDR_MAINFRAME) return kMainMenu;
+    return {};
+}
+
+std::optional<std::string_view> FindCommandPrompt(unsigned id) {
+    auto it = std::lower_bound(std::begin(kPrompts), std::end(kPrompts), id,
+                               [](const Prompt& p, unsigned key) { return p.id < key; });
+    if (it == std::end(kPrompts) || it->id != id) return std::nullopt;
+    return it->text;
+}
+
+std::string_view PromptStatusText(std::string_view prompt) {
+    return prompt.substr(0, prompt.find('\n'));
+}
+
+std::string_view PromptToolTip(std::string_view prompt) {
+    const std::size_t nl = prompt.find('\n');
+    return nl == std::string_view::npos ? std::string_view{} : prompt.substr(nl + 1);
+}
+
+}  // namespace resources
