@@ -20,6 +20,7 @@
 #include "storage/damage.h"
 #include "storage/db_header_format.h"
 #include "storage/db_indexes.h"
+#include "storage/duplicate_index.h"
 #include "storage/db_record.h"
 #include "storage/term_key.h"
 #include "storage/text_utils.h"
@@ -129,6 +130,9 @@ DBDatabase::DBDatabase()
     }
     m_sortStamps.assign(kSortSlotCount, 0);
     m_pIndexes = std::make_unique<DBIndexes>(*this);
+    auto dupes = std::make_unique<DBDupeIndex>();
+    dupes->Attach(this);
+    m_pOwnedDupeIndex = std::move(dupes);
 }
 
 DBDatabase::~DBDatabase() {

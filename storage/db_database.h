@@ -206,6 +206,9 @@ public:
     // ---- attach points for the indexes of later modules -----------------------------
     void SetFieldIndex(FieldIndex which, DBRecordIndex* index) { m_fieldIndexes.at(which) = index; }
     void SetDuplicateIndex(DBDuplicateIndex* index) { m_pDupeIndex = index; }
+    // The duplicate index in force (the one made with the database, unless
+    // another was installed).
+    DBDuplicateIndex* GetDuplicateIndex() const { return m_pDupeIndex; }
     static void SetKeyFileRebuilder(DBKeyFileRebuilder rebuilder);
     // Rebuilds the key file over all records with a progress caption.
     // FALSE when it failed or was cancelled.
@@ -296,4 +299,6 @@ private:
 
     // Last, so that the indexes go before the trees and files they name.
     std::unique_ptr<DBIndexes> m_pIndexes;
+    // The duplicate index made with the database (duplicate_index.h).
+    std::unique_ptr<DBDuplicateIndex> m_pOwnedDupeIndex;
 };

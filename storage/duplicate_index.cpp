@@ -106,13 +106,6 @@ void CutPart(CString& part, std::size_t partLength) {
     part = std::move(cut);
 }
 
-// The index attached to each database (single-threaded, like the whole
-// program).
-std::map<const DBDatabase*, DBDupeIndex*>& AttachedIndexes() {
-    static std::map<const DBDatabase*, DBDupeIndex*> indexes;
-    return indexes;
-}
-
 }  // namespace
 
 // ---- attachment -----------------------------------------------------------------------
@@ -122,15 +115,12 @@ void DBDupeIndex::Attach(DBDatabase* database) {
     m_pDatabase = database;
     database->AttachHeaderTree(DBDatabase::kTreeDupeIndex, this);
     database->SetDuplicateIndex(this);
-    AttachedIndexes()[database] = this;
 }
 
 void DBDupeIndex::Detach() {
     if (m_pDatabase == nullptr)
         return;
-    auto it = AttachedIndexes().find(m_pDatabase);
-    if (it != AttachedIndexes().end() && it->second == this) {
-        AttachedIndexes().erase(it);
+    if (m_pDatabase->GetDuplicateIndex() == this) {
         m_pDatabase->SetDuplicateIndex(nullptr);
         m_pDatabase->AttachHeaderTree(DBDatabase::kTreeDupeIndex, nullptr);
     }
@@ -142,10 +132,10 @@ DBDupeIndex::~DBDupeIndex() { Detach(); }
 const DBDupeCriteria& DBDupeIndex::GetCriteria() const { return m_pDatabase->GetDupeCriteria(); }
 
 DBDupeIndex& GetDupeIndex(DBDatabase& database) {
-    auto it = AttachedIndexes().find(&database);
-    if (it == AttachedIndexes().end())
+    auto* index = dynamic_cast<DBDupeIndex*>(database.GetDuplicateIndex());
+    if (index == nullptr)
         throw CNotSupportedException();
-    return *it->second;
+    return *index;
 }
 
 // ---- keys ---------------------------------------------------------------------------------
@@ -386,4 +376,60 @@ BOOL ApplyDupeCriteria(DBDatabase& database, const DBDupeCriteria& criteria) {
     GetDupeIndex(database).RemoveAll();
     database.Commit();
     return TRUE;
+}
+
+// ---- checking -------------------------------------------------------------------------------
+
+std::vector<CString> VerifyDuplicateIndex(DBDatabase& database) {
+    std::vector<CString> faults;
+    int more = 0;
+    auto fault = [&](CString text) {
+        if (faults.size() < 20)
+            faults.push_back("duplicate index: " + std::move(text));
+        else
+            ++more;
+    };
+    DBDupeIndex& index = GetDupeIndex(database);
+    std::map<CString, std::vector<int>> expected;
+    DBRecordSet expectedDupes;
+    if (database.GetDupeCriteria().GetCount() > 0) {
+        const DBRecordSet& all = database.GetAllRecords();
+        for (int id = all.GetNext(-1); id >= 0; id = all.GetNext(id)) {
+            DBRecord record;
+            record.m_bAutoDelete = false;
+            if (!database.GetRecordStore().ReadObject(record, static_cast<DWORD>(id))) {
+                fault("record " + IntToString(id) + " is not stored");
+                continue;
+            }
+            record.SetRecordID(id);
+            CString key;
+            if (index.MakeKey(key, record))
+                expected[key].push_back(id);
+        }
+    }
+    for (const auto& [key, ids] : expected)
+        if (ids.size() > 1)
+            for (int id : ids) expectedDupes.Add(id);
+    auto kept = index.GetEntries();
+    std::map<CString, std::vector<int>> keptMap(kept.begin(), kept.end());
+    for (const auto& [key, ids] : expected) {
+        auto it = keptMap.find(key);
+        if (it == keptMap.end())
+            fault("key \"" + key + "\" missing");
+        else if (it->second != ids)
+            fault("key \"" + key + "\" holds other records");
+    }
+    for (const auto& [key, ids] : keptMap)
+        if (expected.find(key) == expected.end())
+            fault("key \"" + key + "\" should not be there");
+    const DBRecordSet& dupes = database.GetDuplicateRecords();
+    for (int id = expectedDupes.GetNext(-1); id >= 0; id = expectedDupes.GetNext(id))
+        if (!dupes.Contains(id))
+            fault("record " + IntToString(id) + " missing from the duplicates set");
+    for (int id = dupes.GetNext(-1); id >= 0; id = dupes.GetNext(id))
+        if (!expectedDupes.Contains(id))
+            fault("record " + IntToString(id) + " should not be in the duplicates set");
+    if (more > 0)
+        faults.push_back("duplicate index: " + IntToString(more) + " more differences");
+    return faults;
 }

@@ -69,7 +69,8 @@ public:
 
     // Binds the index to the database's key file as its duplicate index
     // (the database's header data keeps its tree header) and installs it as
-    // the database's duplicate index.
+    // the database's duplicate index. Every database makes its own at
+    // construction; this is for that one.
     void Attach(DBDatabase* database);
     // The database forgets the index (its tree header is kept for the next
     // index attached). The database must still exist.
@@ -130,8 +131,14 @@ inline constexpr UINT kCmdMarkBySize = 33143;
 inline constexpr UINT kCmdMarkByDate = 33265;
 inline constexpr UINT kCmdConfigureDuplicates = 33144;
 
-// The duplicate index of a database (the one it owns).
+// The duplicate index of a database (the one it made; CNotSupportedException
+// when another kind was installed).
 DBDupeIndex& GetDupeIndex(DBDatabase& database);
+
+// Recomputes the duplicate index and the duplicates set from the stored
+// records and compares: one line per difference (at most 20, then a count of
+// the rest); empty when they agree. For bxdb verify-indexes and the tests.
+std::vector<CString> VerifyDuplicateIndex(DBDatabase& database);
 
 // Rebuilds the duplicate index over all records. Begin empties the index and
 // the duplicates set; ProcessRecord adds each record; End commits; Abort

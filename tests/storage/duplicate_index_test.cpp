@@ -119,17 +119,9 @@ TEST(DuplicateKey, AuthorStopListDropsAFirstWord) {
 namespace {
 
 struct DupesFixture : DatabaseFixture {
-    DBDupeIndex dupes;
-
-    void SetUp() override {
-        CreateDatabase();
-        dupes.Attach(db.get());
-    }
-    void ReopenAttached() {
-        dupes.Detach();
-        Reopen();
-        dupes.Attach(db.get());
-    }
+    void SetUp() override { CreateDatabase(); }
+    void ReopenAttached() { Reopen(); }
+    DBDupeIndex& Index() { return GetDupeIndex(*db); }
     std::set<int> DupSet() {
         std::vector<int> m = Members(db->GetDuplicateRecords());
         return {m.begin(), m.end()};
@@ -160,12 +152,12 @@ TEST_F(DupesFixture, GroupsFollowRecordChanges) {
     EXPECT_EQ(DupSet(), (std::set<int>{b, c}));
     db->DeleteRecord(b);
     EXPECT_EQ(DupSet(), (std::set<int>{}));  // the last one left the set too
-    ASSERT_EQ(dupes.GetEntries().size(), 1u);
+    ASSERT_EQ(Index().GetEntries().size(), 1u);
 
     db->Commit();
     ReopenAttached();
-    ASSERT_EQ(dupes.GetEntries().size(), 1u);
-    EXPECT_EQ(dupes.GetEntries()[0].second, std::vector<int>{c});
+    ASSERT_EQ(Index().GetEntries().size(), 1u);
+    EXPECT_EQ(Index().GetEntries()[0].second, std::vector<int>{c});
     ExpectSound();
 }
 
@@ -211,14 +203,14 @@ TEST_F(DupesFixture, RandomChangesMatchAModelAndARebuild) {
         r.m_bAutoDelete = false;
         db->LoadRecord(r, id);
         CString key;
-        if (dupes.MakeKey(key, r))
+        if (Index().MakeKey(key, r))
             model[key].push_back(id);
     }
     std::set<int> modelDupes;
     for (const auto& [key, members] : model)
         if (members.size() > 1)
             modelDupes.insert(members.begin(), members.end());
-    auto kept = dupes.GetEntries();
+    auto kept = Index().GetEntries();
     std::map<CString, std::vector<int>> keptMap(kept.begin(), kept.end());
     EXPECT_EQ(keptMap, model);
     EXPECT_EQ(DupSet(), modelDupes);
@@ -226,7 +218,7 @@ TEST_F(DupesFixture, RandomChangesMatchAModelAndARebuild) {
 
     DBFindDuplicatesOperation rebuild(db.get());
     ASSERT_TRUE(rebuild.Run());
-    auto rebuilt = dupes.GetEntries();
+    auto rebuilt = Index().GetEntries();
     EXPECT_EQ(rebuilt, kept);
     EXPECT_EQ(DupSet(), modelDupes);
     ExpectSound();
@@ -245,12 +237,12 @@ TEST_F(DupesFixture, MarkBySizeAndByDateKeepOneOfEachGroup) {
     DBDatabaseRecordSource source(*db);
 
     DBRecordSet bySize;
-    ASSERT_TRUE(dupes.MarkAllButLargest(&source, bySize));
+    ASSERT_TRUE(Index().MarkAllButLargest(&source, bySize));
     std::vector<int> m = Members(bySize);
     EXPECT_EQ(std::set<int>(m.begin(), m.end()), (std::set<int>{a2, b1, c2}));
 
     DBRecordSet byDate;
-    ASSERT_TRUE(dupes.MarkAllButOldest(&source, byDate));
+    ASSERT_TRUE(Index().MarkAllButOldest(&source, byDate));
     m = Members(byDate);
     EXPECT_EQ(std::set<int>(m.begin(), m.end()), (std::set<int>{a1, b2, c2}));
     const bxtest::ProgressLog& p = ui.progress.Last();
@@ -260,13 +252,13 @@ TEST_F(DupesFixture, MarkBySizeAndByDateKeepOneOfEachGroup) {
 
     ui.progress.CancelAtStep(3);
     DBRecordSet cancelled;
-    EXPECT_FALSE(dupes.MarkAllButLargest(&source, cancelled));
+    EXPECT_FALSE(Index().MarkAllButLargest(&source, cancelled));
 }
 
 TEST_F(DupesFixture, CancelledRebuildLeavesNoHalfBuiltIndex) {
     for (int i = 0; i < 6; ++i) AddRecord({{4, i % 2 ? "Same" : "Other"}});
     db->Commit();
-    auto before = dupes.GetEntries();
+    auto before = Index().GetEntries();
     std::set<int> dupsBefore = DupSet();
     ASSERT_FALSE(dupsBefore.empty());
 
@@ -281,7 +273,7 @@ TEST_F(DupesFixture, CancelledRebuildLeavesNoHalfBuiltIndex) {
         EXPECT_TRUE(DupSet().empty());
     } else {
         EXPECT_EQ(db->GetDupeCriteria(), DBDupeCriteria({255, 254, 253}));
-        EXPECT_EQ(dupes.GetEntries(), before);
+        EXPECT_EQ(Index().GetEntries(), before);
         EXPECT_EQ(DupSet(), dupsBefore);
     }
     ExpectSound();
@@ -297,7 +289,7 @@ TEST_F(DupesFixture, ApplyingCriteriaRebuildsOrEmptiesTheIndex) {
     EXPECT_EQ(ui.progress.Last().caption, "Updating Duplicates...");
     EXPECT_TRUE(ApplyDupeCriteria(*db, DBDupeCriteria{}));
     EXPECT_TRUE(DupSet().empty());
-    EXPECT_TRUE(dupes.GetEntries().empty());
+    EXPECT_TRUE(Index().GetEntries().empty());
     EXPECT_FALSE(db->IsDuplicate(*MakeRecord({{4, "War"}})));
     ReopenAttached();
     EXPECT_EQ(db->GetDupeCriteria().GetCount(), 0);
