@@ -234,7 +234,8 @@ LONG DBSortCursor::MoveNext(const DBRecordSet& set, bool ascending) {
     Saved saved = Save();
     bool rowKnown = m_nRow >= 0 && m_pRowSet == &set && m_bRowAscending == ascending &&
                     m_nRowChange == m_pIndex->GetChangeCount();
-    Revalidate();
+    // StepList re-seeks after a change (and then steps only when the entry
+    // under the cursor is still there).
     BOOL ok = m_cursor.IsOnEntry() ? StepList(ascending) : ListFirst(ascending);
     while (ok) {
         if (set.Contains(GetRecordID())) {
