@@ -48,6 +48,8 @@ int AddStopListEntry(CStringArray& list, std::string_view term) {
     return index;
 }
 
+int CompareStopListOrder(std::string_view a, std::string_view b) { return charset::CompareNoCase(a, b); }
+
 void SortStopList(CStringArray& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const CString& a, const CString& b) { return charset::CompareNoCase(a, b) < 0; });

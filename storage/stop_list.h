@@ -48,5 +48,7 @@ int FindStopListEntry(const CStringArray& list, std::string_view term);
 // list holds it once, written as given. Returns its index; -1 for an empty
 // term (nothing changes).
 int AddStopListEntry(CStringArray& list, std::string_view term);
+// The list box's order of two entries (<0, 0, >0): without regard to case.
+int CompareStopListOrder(std::string_view a, std::string_view b);
 // Sorts a list into the list box's order (stable for equal words).
 void SortStopList(CStringArray& list);
