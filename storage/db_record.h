@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/app_core.h"
 #include "platform/core/document.h"
 #include "platform/core/exceptions.h"
 #include "storage/styled_string.h"
@@ -193,7 +194,6 @@ int GetDefaultWorkform();
 void SetDefaultWorkform(int number);
 void SetDefaultWorkform(const CString& title);
 
-// Commands of the record document.
-inline constexpr UINT ID_FILE_CLOSE = 57602;
-inline constexpr UINT ID_FILE_SAVE = 57603;
+// Commands of the record document (Close 57602 and Save 57603 are the
+// framework's ids, from platform/core/app_core.h).
 inline constexpr UINT ID_RECORD_SAVE = 33070;
