@@ -156,8 +156,8 @@ void CQueryFieldWordNode::Describe(CString& out) const {
     out += ')';
 }
 
-CQueryFieldCompareNode::CQueryFieldCompareNode(const CFieldSet& fields, const CString& term)
-    : CQueryFieldTermNode(fields, term) {
+CQueryFieldCompareNode::CQueryFieldCompareNode(const CFieldSet& fields, const CString& term, CQueryCompare op)
+    : CQueryFieldTermNode(fields, term), m_op(op) {
     if (fields.Contains(44)) {
         m_callNumberKey = MakeCallNumberSortKey(term);
         if (m_callNumberKey.size() > kMaxCallNumberKey) m_callNumberKey.resize(kMaxCallNumberKey);
@@ -209,7 +209,8 @@ void CQueryFieldNotEmptyNode::Describe(CString& out) const {
 
 // ---- workform nodes -------------------------------------------------------------
 
-CQueryWorkformTextNode::CQueryWorkformTextNode(const CString& term) : m_text(SortFolded(term)) {}
+CQueryWorkformTextNode::CQueryWorkformTextNode(const CString& term, CQueryTextMatch match)
+    : m_text(SortFolded(term)), m_match(match) {}
 
 void CQueryWorkformTextNode::DescribeAs(const char* name, CString& out) const {
     out += '(';
@@ -219,7 +220,7 @@ void CQueryWorkformTextNode::DescribeAs(const char* name, CString& out) const {
     out += ')';
 }
 
-CQueryWorkformNode::CQueryWorkformNode(const CString& term) : CQueryWorkformTextNode(term) {
+CQueryWorkformNode::CQueryWorkformNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kWord) {
     TakeStars(m_text, m_bLeadingStar, m_bTrailingStar);
 }
 

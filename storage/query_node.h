@@ -14,6 +14,16 @@
 // term when they are made and report a bad one with a message (5284, 5285)
 // that abandons the parse.
 //
+// Every node answers two questions (query_eval.cpp):
+//   Test(record)       does this loaded record satisfy the node?
+//   Evaluate(db, v)    which records may satisfy it, from the indexes alone
+//                      (never loading a record)? The set's flag word is 1 when
+//                      it is a superset that still needs Test on each member,
+//                      0 when it is exact; v is set to 1 whenever a node
+//                      returns a superset and is never cleared.
+// The flag words combine: a union or an intersection is a superset when
+// either operand is; "not" of a superset is every record, a superset.
+//
 // DescribeQueryTree gives a compact text of a tree for tests and tools:
 //   (and A B) (or A B) (not A)              children in child order
 //   (word FIELDS "TEXT" [date=D] [lead] [trail])
@@ -30,20 +40,30 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/types.h"
 #include "storage/date_value.h"
 #include "storage/field_set.h"
+#include "storage/record_set.h"
 
 class DBDatabase;
+class DBRecord;
 
 class CQueryNode {
 public:
     CQueryNode(const CQueryNode&) = delete;
     CQueryNode& operator=(const CQueryNode&) = delete;
     virtual ~CQueryNode() = default;
+
+    // TRUE when the loaded record satisfies the node. The record's fields are
+    // read, never changed; a group test asks the record's database.
+    virtual BOOL Test(const DBRecord& record) const = 0;
+    // The candidates from the database's indexes (header comment). Never
+    // loads a record.
+    virtual DBRecordSet Evaluate(DBDatabase& database, int& verify) const = 0;
 
     // Appends the compact text of this node and its children.
     virtual void Describe(CString& out) const = 0;
@@ -73,6 +93,8 @@ class CQueryAndNode : public CQueryBinaryNode {
 public:
     CQueryAndNode(std::unique_ptr<CQueryNode> first, std::unique_ptr<CQueryNode> second)
         : CQueryBinaryNode(std::move(first), std::move(second)) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override { DescribeAs("and", out); }
 };
 
@@ -80,6 +102,8 @@ class CQueryOrNode : public CQueryBinaryNode {
 public:
     CQueryOrNode(std::unique_ptr<CQueryNode> first, std::unique_ptr<CQueryNode> second)
         : CQueryBinaryNode(std::move(first), std::move(second)) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override { DescribeAs("or", out); }
 };
 
@@ -87,6 +111,8 @@ class CQueryNotNode : public CQueryNode {
 public:
     explicit CQueryNotNode(std::unique_ptr<CQueryNode> child);
     const CQueryNode& GetChild() const { return *m_pChild; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 
 protected:
@@ -121,6 +147,8 @@ public:
     CQueryFieldWordNode(const CFieldSet& fields, const CString& term);
     bool HasLeadingStar() const { return m_bLeadingStar; }
     bool HasTrailingStar() const { return m_bTrailingStar; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 
 protected:
@@ -128,37 +156,48 @@ protected:
     bool m_bTrailingStar = false;
 };
 
+// The operator of a comparison node.
+enum class CQueryCompare { kLess, kLessEqual, kGreater, kGreaterEqual };
+
 // <, <=, >, >=. The call-number key is the term's key when field 44 is in the
 // set (empty otherwise, or when the term gives none).
 class CQueryFieldCompareNode : public CQueryFieldTermNode {
 public:
     const CString& GetCallNumberKey() const { return m_callNumberKey; }
+    CQueryCompare GetOperator() const { return m_op; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
-    CQueryFieldCompareNode(const CFieldSet& fields, const CString& term);
+    CQueryFieldCompareNode(const CFieldSet& fields, const CString& term, CQueryCompare op);
     void DescribeAs(const char* name, CString& out) const;
 
     CString m_callNumberKey;
+    CQueryCompare m_op;
 };
 
 class CQueryFieldLessNode : public CQueryFieldCompareNode {
 public:
-    CQueryFieldLessNode(const CFieldSet& fields, const CString& term) : CQueryFieldCompareNode(fields, term) {}
+    CQueryFieldLessNode(const CFieldSet& fields, const CString& term)
+        : CQueryFieldCompareNode(fields, term, CQueryCompare::kLess) {}
     void Describe(CString& out) const override;
 };
 class CQueryFieldLessEqualNode : public CQueryFieldCompareNode {
 public:
-    CQueryFieldLessEqualNode(const CFieldSet& fields, const CString& term) : CQueryFieldCompareNode(fields, term) {}
+    CQueryFieldLessEqualNode(const CFieldSet& fields, const CString& term)
+        : CQueryFieldCompareNode(fields, term, CQueryCompare::kLessEqual) {}
     void Describe(CString& out) const override;
 };
 class CQueryFieldGreaterNode : public CQueryFieldCompareNode {
 public:
-    CQueryFieldGreaterNode(const CFieldSet& fields, const CString& term) : CQueryFieldCompareNode(fields, term) {}
+    CQueryFieldGreaterNode(const CFieldSet& fields, const CString& term)
+        : CQueryFieldCompareNode(fields, term, CQueryCompare::kGreater) {}
     void Describe(CString& out) const override;
 };
 class CQueryFieldGreaterEqualNode : public CQueryFieldCompareNode {
 public:
-    CQueryFieldGreaterEqualNode(const CFieldSet& fields, const CString& term) : CQueryFieldCompareNode(fields, term) {}
+    CQueryFieldGreaterEqualNode(const CFieldSet& fields, const CString& term)
+        : CQueryFieldCompareNode(fields, term, CQueryCompare::kGreaterEqual) {}
     void Describe(CString& out) const override;
 };
 
@@ -166,21 +205,29 @@ public:
 class CQueryFieldBeginsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldBeginsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldEndsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldEndsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldExactNode : public CQueryFieldTermNode {
 public:
     CQueryFieldExactNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldContainsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldContainsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 
@@ -188,27 +235,41 @@ public:
 class CQueryFieldEmptyNode : public CQueryFieldTermNode {
 public:
     explicit CQueryFieldEmptyNode(const CFieldSet& fields) : CQueryFieldTermNode(fields, CString()) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 
 class CQueryFieldNotEmptyNode : public CQueryFieldTermNode {
 public:
     explicit CQueryFieldNotEmptyNode(const CFieldSet& fields) : CQueryFieldTermNode(fields, CString()) {}
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 
 // ---- workform nodes -------------------------------------------------------------
 
-// A test of the record's workform title against the folded term.
+// How a workform node compares the record's workform title with its text.
+enum class CQueryTextMatch { kWord, kLess, kLessEqual, kGreater, kGreaterEqual, kBegins, kEnds, kExact, kContains };
+
+// A test of the record's workform title (its title in the global workform
+// list, folded) against the folded term.
 class CQueryWorkformTextNode : public CQueryNode {
 public:
     const CString& GetText() const { return m_text; }
+    CQueryTextMatch GetMatch() const { return m_match; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
-    explicit CQueryWorkformTextNode(const CString& term);
+    CQueryWorkformTextNode(const CString& term, CQueryTextMatch match);
     void DescribeAs(const char* name, CString& out) const;
+    // Whether a folded title passes the node.
+    virtual bool MatchesTitle(std::string_view foldedTitle) const;
 
     CString m_text;
+    CQueryTextMatch m_match;
 };
 
 // "form =": the title matched by the word rule, stars included.
@@ -220,6 +281,8 @@ public:
     void Describe(CString& out) const override;
 
 protected:
+    bool MatchesTitle(std::string_view foldedTitle) const override;
+
     bool m_bLeadingStar = false;
     bool m_bTrailingStar = false;
 };
@@ -227,82 +290,96 @@ protected:
 // form <, <=, >, >=, begins with, ends with, exactly, contains.
 class CQueryWorkformLessNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformLessNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformLessNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kLess) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformLessEqualNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformLessEqualNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformLessEqualNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kLessEqual) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformGreaterNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformGreaterNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformGreaterNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kGreater) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformGreaterEqualNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformGreaterEqualNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformGreaterEqualNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kGreaterEqual) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformBeginsNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformBeginsNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformBeginsNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kBegins) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformEndsNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformEndsNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformEndsNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kEnds) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformExactNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformExactNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformExactNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kExact) {}
     void Describe(CString& out) const override;
 };
 class CQueryWorkformContainsNode : public CQueryWorkformTextNode {
 public:
-    explicit CQueryWorkformContainsNode(const CString& term) : CQueryWorkformTextNode(term) {}
+    explicit CQueryWorkformContainsNode(const CString& term) : CQueryWorkformTextNode(term, CQueryTextMatch::kContains) {}
     void Describe(CString& out) const override;
 };
 
 // ---- record-number and group nodes ----------------------------------------------
 
+// The operator of a record-number node.
+enum class CQueryNumberCompare { kEqual, kLess, kLessEqual, kGreater, kGreaterEqual };
+
+// A record-number node compares DBRecord::GetRecordNumber with its number;
+// its candidates come exactly from the record-number sort slot (slot 0).
 class CQueryRecordNumberBase : public CQueryNode {
 public:
     std::int32_t GetNumber() const { return m_number; }
+    CQueryNumberCompare GetOperator() const { return m_op; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
-    explicit CQueryRecordNumberBase(std::int32_t number) : m_number(number) {}
+    CQueryRecordNumberBase(std::int32_t number, CQueryNumberCompare op) : m_number(number), m_op(op) {}
     void DescribeAs(const char* name, CString& out) const;
 
     std::int32_t m_number;
+    CQueryNumberCompare m_op;
 };
 
 // rec# =, <, <=, >, >=.
 class CQueryRecordNumberNode : public CQueryRecordNumberBase {
 public:
-    explicit CQueryRecordNumberNode(std::int32_t number) : CQueryRecordNumberBase(number) {}
+    explicit CQueryRecordNumberNode(std::int32_t number)
+        : CQueryRecordNumberBase(number, CQueryNumberCompare::kEqual) {}
     void Describe(CString& out) const override;
 };
 class CQueryRecordNumberLessNode : public CQueryRecordNumberBase {
 public:
-    explicit CQueryRecordNumberLessNode(std::int32_t number) : CQueryRecordNumberBase(number) {}
+    explicit CQueryRecordNumberLessNode(std::int32_t number)
+        : CQueryRecordNumberBase(number, CQueryNumberCompare::kLess) {}
     void Describe(CString& out) const override;
 };
 class CQueryRecordNumberLessEqualNode : public CQueryRecordNumberBase {
 public:
-    explicit CQueryRecordNumberLessEqualNode(std::int32_t number) : CQueryRecordNumberBase(number) {}
+    explicit CQueryRecordNumberLessEqualNode(std::int32_t number)
+        : CQueryRecordNumberBase(number, CQueryNumberCompare::kLessEqual) {}
     void Describe(CString& out) const override;
 };
 class CQueryRecordNumberGreaterNode : public CQueryRecordNumberBase {
 public:
-    explicit CQueryRecordNumberGreaterNode(std::int32_t number) : CQueryRecordNumberBase(number) {}
+    explicit CQueryRecordNumberGreaterNode(std::int32_t number)
+        : CQueryRecordNumberBase(number, CQueryNumberCompare::kGreater) {}
     void Describe(CString& out) const override;
 };
 class CQueryRecordNumberGreaterEqualNode : public CQueryRecordNumberBase {
 public:
-    explicit CQueryRecordNumberGreaterEqualNode(std::int32_t number) : CQueryRecordNumberBase(number) {}
+    explicit CQueryRecordNumberGreaterEqualNode(std::int32_t number)
+        : CQueryRecordNumberBase(number, CQueryNumberCompare::kGreaterEqual) {}
     void Describe(CString& out) const override;
 };
 
@@ -314,6 +391,8 @@ class CQueryGroupNode : public CQueryNode {
 public:
     CQueryGroupNode(const DBDatabase* database, const CString& name);
     const CString& GetGroupName() const { return m_groupName; }
+    BOOL Test(const DBRecord& record) const override;
+    DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 
 protected:
