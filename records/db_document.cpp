@@ -1,0 +1,396 @@
+#include "records/db_document.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "framework/base/string_utils.h"
+#include "framework/document_ptr.h"
+#include "framework/file_document_template.h"
+#include "framework/file_locations_recent.h"
+#include "framework/open_files.h"
+#include "framework/progress.h"
+#include "platform/core/app_core.h"
+#include "platform/core/doc_manager.h"
+#include "platform/core/report.h"
+#include "platform/core/string_resource.h"
+#include "platform/core/utf8.h"
+#include "storage/key_file_rebuild.h"
+#include "storage/record_set.h"
+
+IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
+
+BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
+    ON_COMMAND(ID_DB_NEW_RECORD, &DBDocument::OnNewRecord)
+    ON_UPDATE_COMMAND_UI(ID_DB_NEW_RECORD, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CLEAR_MARKED, &DBDocument::OnClearMarkedSet)
+    ON_UPDATE_COMMAND_UI(ID_DB_CLEAR_MARKED, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_EXCHANGE_MARKED, &DBDocument::OnExchangeMarkedSet)
+    ON_UPDATE_COMMAND_UI(ID_DB_EXCHANGE_MARKED, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_COPY_MARKED, &DBDocument::OnCopyMarkedRecords)
+    ON_UPDATE_COMMAND_UI(ID_DB_COPY_MARKED, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_DELETE_MARKED, &DBDocument::OnDeleteMarkedRecords)
+    ON_UPDATE_COMMAND_UI(ID_DB_DELETE_MARKED, &DBDocument::OnUpdateDatabaseCommand)
+    ON_UPDATE_COMMAND_UI(ID_DB_SAVE_AS, &DBDocument::OnUpdateDatabaseCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The open-file dialog of Copy Marked Records: hide read-only, ask before
+// creating a file, share-aware, no read-only file returned.
+constexpr DWORD kOfnNoReadOnlyReturn = 0x00008000;
+constexpr DWORD kCopyTargetFlags = OFN_HIDEREADONLY | OFN_CREATEPROMPT | OFN_SHAREAWARE | kOfnNoReadOnlyReturn;
+
+CBibrexApp* GetBibrexApp() { return dynamic_cast<CBibrexApp*>(AfxGetApp()); }
+
+// Reports the exception held by error, if any; never throws.
+void ReportHeld(const std::exception_ptr& error) noexcept {
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+}  // namespace
+
+DBDocument::DBDocument()
+    : m_searchTemplate(kSearchResource, nullptr),
+      m_dupesTemplate(kDuplicatesResource, nullptr),
+      m_groupTemplate(kGroupResource, nullptr),
+      m_pRecordTemplate(std::make_unique<DBURLRecordTemplate>(DBRecordTemplate::kRecordEditorResource, this,
+                                                              DBRecordTemplate::kRecordEditorResource)) {}
+
+DBDocument::~DBDocument() {
+    // The record template goes first (its records leave this document), then
+    // the window templates and the database, in reverse order of making.
+    m_pRecordTemplate.reset();
+}
+
+std::int32_t DBDocument::Now() const { return m_clock ? m_clock() : DBRecord::CurrentTime(); }
+
+// ---- file document ------------------------------------------------------------------
+
+void DBDocument::SetPathName(const CString& path, BOOL bAddToMRU) {
+    CBDocument::SetPathName(path, bAddToMRU);
+    if (bAddToMRU && !path.empty()) {
+        CRecentFileList& recent = GetRecentDatabases();
+        recent.Add(path);
+        recent.WriteList();
+    }
+}
+
+void DBDocument::OnCloseDocument() {
+    m_pRecordTemplate->CloseAllDocuments(FALSE);
+    CBDocument::OnCloseDocument();
+}
+
+BOOL DBDocument::SaveModified() { return m_pRecordTemplate->SaveAllModified(); }
+
+// ---- records ------------------------------------------------------------------------
+
+DBRecord* DBDocument::OpenRecord(LONG id, BOOL makeVisible) { return m_pRecordTemplate->OpenRecord(id, makeVisible); }
+
+std::vector<DBRecord*> DBDocument::GetOpenRecords() { return m_pRecordTemplate->GetRecords(); }
+
+void DBDocument::OnNewRecordStored(LONG id) { m_pRecordTemplate->OnNewRecordStored(id); }
+
+void DBDocument::CommitAfterSave() {
+    try {
+        m_database.Commit();
+    } catch (...) {
+        // The lists show what the database holds now, committed or not.
+        UpdateAllViews(nullptr, kHintRecordsChanged);
+        throw;
+    }
+    UpdateAllViews(nullptr, kHintRecordsChanged);
+}
+
+int DBDocument::WarnReadOnlyOnce(UINT msgId) {
+    if (!IsReadOnly() || !m_bReadOnlyWarningPending)
+        return 0;
+    m_bReadOnlyWarningPending = FALSE;
+    return AfxMessageBox(msgId, MB_OK);
+}
+
+BOOL DBDocument::CopyRecordsFrom(const CString& sourcePath, const DBRecordSet& records, DBRecordSet& targetMarks,
+                                 UINT progressTextId) {
+    CBibrexApp* app = GetBibrexApp();
+    if (app == nullptr)
+        return FALSE;
+    // Held until the copy ends: a source opened only for it closes then.
+    CDocumentPtr source(app->OpenDatabase(sourcePath, kOpenNoWindow | kOpenReadOnly));
+    auto* sourceDoc = source.As<DBDocument>();
+    if (sourceDoc == nullptr)
+        return FALSE;
+    return CopyRecordsFromDocument(*sourceDoc, records, targetMarks, progressTextId);
+}
+
+BOOL DBDocument::CopyRecordsFromDocument(DBDocument& source, const DBRecordSet& records, DBRecordSet& targetMarks,
+                                         UINT progressTextId) {
+    if (!m_database.CanModify()) {
+        const CFileException denied(CFileException::accessDenied, -1, GetPathName());
+        ReportSaveLoadException(GetPathName(), &denied, true, AFX_IDP_FAILED_ACCESS_WRITE);
+        return FALSE;
+    }
+    DBDatabase& from = source.GetDatabase();
+    // The set may be the marked set of this database, which is emptied
+    // below: walk a copy.
+    const DBRecordSet ids(records);
+    BOOL complete = TRUE;
+    std::exception_ptr error;
+    try {
+        CProgressDlg progress(0, ids.GetCount(), progressTextId);
+        targetMarks.RemoveAll();
+        int done = 0;
+        for (int id = ids.GetNext(-1); id >= 0; id = ids.GetNext(id)) {
+            if (!progress.Step(++done)) {
+                complete = FALSE;
+                break;
+            }
+            if (!from.GetAllRecords().Contains(id)) {
+                AfxMessageBox(FormatMessageId(kMsgRecordDeleted, FromUtf8(from.GetPathName())), MB_OK);
+                complete = FALSE;
+                break;
+            }
+            // A record of its own, read from the stored image: a record
+            // document open on the same record (an editor with unsaved edits)
+            // is neither read nor changed.
+            DBRecord copy;
+            copy.m_bAutoDelete = false;
+            copy.SetDatabase(&m_database);
+            from.LoadRecord(copy, id);
+            copy.SetModifiedFlag(FALSE);
+            if (!copy.Save(-1, 0)) {
+                complete = FALSE;
+                break;
+            }
+            targetMarks.Add(copy.GetRecordID());
+        }
+    } catch (...) {
+        error = std::current_exception();
+        complete = FALSE;
+    }
+    // What was copied stays, committed.
+    try {
+        m_database.Commit();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+        complete = FALSE;
+    }
+    UpdateAllViews(nullptr, kHintRecordsChanged);
+    ReportHeld(error);
+    return complete;
+}
+
+// ---- sort slots ---------------------------------------------------------------------
+
+BOOL DBDocument::IsSortBuilt(int slot) {
+    if (slot < 0 || slot >= m_database.GetSortSlotCount())
+        return FALSE;
+    return m_database.GetSortIndex(slot).IsBuilt();
+}
+
+DBSortIndex& DBDocument::GetSortIndex(int slot) {
+    StampSortUse(slot);
+    return m_database.GetSortIndex(slot);
+}
+
+void DBDocument::StampSortUse(int slot) {
+    if (StampAndEvict(slot) > 0)
+        UpdateSortViews();
+}
+
+void DBDocument::EmptySortSlot(int slot) {
+    DBSortIndex& index = m_database.GetSortIndex(slot);
+    BTPagedFile* file = index.GetFile();
+    if (file != nullptr && file->IsOpen() && file->IsWritable()) {
+        index.RemoveAllKeys();
+    } else {
+        // The keys live in a file this database may not write (a read-only
+        // key file): the slot lets go of them; the file keeps its pages.
+        index.SetHeader(BTreeHeader{});
+    }
+    index.SetBuilt(FALSE);
+}
+
+int DBDocument::StampAndEvict(int slot) {
+    const int count = m_database.GetSortSlotCount();
+    if (slot < 0 || slot >= count)
+        return 0;
+    const std::int32_t now = Now();
+    m_database.SetSortTimeStamp(slot, now);
+
+    auto builtCandidates = [&] {
+        std::vector<int> slots;
+        for (int s = 1; s < count; ++s)
+            if (m_database.GetSortIndex(s).IsBuilt())
+                slots.push_back(s);
+        return slots;
+    };
+    std::vector<int> built = builtCandidates();
+    int remaining = static_cast<int>(built.size());
+    int emptied = 0;
+    // The evictable slots (never slot 0, never the slot in use), oldest first.
+    std::vector<int> order;
+    for (int s : built)
+        if (s != slot)
+            order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return m_database.GetSortTimeStamp(a) < m_database.GetSortTimeStamp(b);
+    });
+
+    std::vector<int> kept;
+    if (remaining > kStaleCheckAbove) {
+        for (int s : order) {
+            // Stale: unused for more than the limit (exactly the limit is not).
+            const std::int64_t age = std::int64_t{now} - m_database.GetSortTimeStamp(s);
+            if (age > kStaleSeconds) {
+                EmptySortSlot(s);
+                --remaining;
+                ++emptied;
+            } else {
+                kept.push_back(s);
+            }
+        }
+    } else {
+        kept = order;
+    }
+    for (int s : kept) {
+        if (remaining <= kMaxBuiltSorts)
+            break;
+        if (m_database.GetSortTimeStamp(s) >= now)
+            break;  // nothing older than now is left
+        EmptySortSlot(s);
+        --remaining;
+        ++emptied;
+    }
+    return emptied;
+}
+
+BOOL DBDocument::BuildSort(int slot) {
+    if (slot < 0 || slot >= m_database.GetSortSlotCount())
+        return FALSE;
+    const int emptied = StampAndEvict(slot);
+    DBSortIndex& index = m_database.GetSortIndex(slot);
+    if (index.IsBuilt()) {
+        if (emptied > 0)
+            UpdateSortViews();
+        return TRUE;
+    }
+    index.SetBuilt(TRUE);
+    BOOL ok = FALSE;
+    {
+        CWaitCursor wait;
+        DBIndexBuildOperation build(&m_database, kCaptionSortingDatabase);
+        ok = build.Run();
+    }
+    // A failed or cancelled build has emptied the slot again.
+    ok = ok && m_database.GetSortIndex(slot).IsBuilt() ? TRUE : FALSE;
+    if (ok || emptied > 0)
+        UpdateSortViews();
+    return ok;
+}
+
+void DBDocument::UpdateSortViews() {
+    UpdateAllViews(nullptr, kHintSortsChanged);
+    m_pRecordTemplate->UpdateAllRecords(nullptr, kHintSortsChanged);
+}
+
+// ---- commands -----------------------------------------------------------------------
+
+DBCommandState DBDocument::GetCommandState() {
+    DBCommandState state;
+    state.modifiable = m_database.IsOpen() && m_database.CanModify();
+    state.recordCount = m_database.GetAllRecords().GetCount();
+    state.markedCount = m_database.GetMarkedRecords().GetCount();
+    state.groupCount = m_database.GetGroupCount();
+    return state;
+}
+
+void DBDocument::OnUpdateDatabaseCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(IsDatabaseCommandEnabled(pCmdUI->m_nID, GetCommandState()));
+}
+
+void DBDocument::OnNewRecord() {
+    CWaitCursor wait;
+    m_pRecordTemplate->OpenRecord(-1, TRUE);
+}
+
+void DBDocument::OnClearMarkedSet() {
+    try {
+        m_database.GetMarkedRecords().RemoveAll();
+        UpdateAllViews(nullptr, kHintMarkedSetChanged);
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void DBDocument::OnExchangeMarkedSet() {
+    CWaitCursor wait;
+    try {
+        m_database.GetMarkedRecords() ^= m_database.GetAllRecords();
+        UpdateAllViews(nullptr, kHintMarkedSetChanged);
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void DBDocument::OnCopyMarkedRecords() {
+    CBibrexApp* app = GetBibrexApp();
+    if (app == nullptr)
+        return;
+    CString path;
+    if (!app->PromptForFileName(path, {}, AFX_IDS_OPENFILE, kCopyTargetFlags, TRUE, GetDocTemplate()))
+        return;
+    CDocumentPtr target(app->OpenDatabase(path, kOpenNoWindow | kOpenCreateIfMissing | kOpenForWriting));
+    auto* targetDoc = target.As<DBDocument>();
+    if (targetDoc == nullptr)
+        return;
+    const DBRecordSet marked(m_database.GetMarkedRecords());
+    targetDoc->CopyRecordsFrom(GetPathName(), marked, targetDoc->GetDatabase().GetMarkedRecords(), kCaptionCopyMarked);
+}
+
+void DBDocument::OnDeleteMarkedRecords() {
+    const DBRecordSet marked(m_database.GetMarkedRecords());
+    if (marked.GetCount() == 0)
+        return;
+    if (AfxMessageBox(LoadCountedString(kMsgDeleteMarked, marked.GetCount()), MB_OKCANCEL | MB_ICONQUESTION,
+                      kHelpDeleteMarked) != IDOK)
+        return;
+    try {
+        CProgressDlg progress(0, marked.GetCount(), kCaptionDeleteMarked);
+        int done = 0;
+        for (int id = marked.GetNext(-1); id >= 0; id = marked.GetNext(id)) {
+            if (!progress.Step(++done))
+                break;
+            // An editor open on the record closes without asking: the record
+            // is going.
+            if (DBRecord* open = m_pRecordTemplate->FindRecordDocument(id)) {
+                open->SetModifiedFlag(FALSE);
+                open->OnCloseDocument();
+            }
+            m_database.DeleteRecord(id);
+        }
+    } catch (...) {
+        ReportCurrentException();
+    }
+    try {
+        m_database.Commit();
+    } catch (...) {
+        ReportCurrentException();
+    }
+    UpdateAllViews(nullptr, kHintRecordsChanged);
+}
+
+// ---- every database -------------------------------------------------------------------
+
+void UpdateAllRecordDocuments(CDocTemplate& databaseTemplate, CView* pSender, long lHint, CObject* pHint) {
+    const std::vector<CDocument*> docs = databaseTemplate.GetDocuments();
+    for (CDocument* doc : docs)
+        if (auto* database = dynamic_cast<DBDocument*>(doc))
+            database->GetRecordTemplate().UpdateAllRecords(pSender, lHint, pHint);
+}

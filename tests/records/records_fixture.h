@@ -1,0 +1,167 @@
+#pragma once
+// The application of the record-document tests: a CBibrexApp whose database
+// template opens DBDocument, a frame factory that gives every document fake
+// views recording the hints they receive, and the scripted user interface.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/base/option_settings.h"
+#include "framework/base/path_parts.h"
+#include "framework/document_ptr.h"
+#include "framework/file_document.h"
+#include "framework/open_files.h"
+#include "platform/core/doc_template.h"
+#include "records/db_document.h"
+#include "storage/btree_check.h"
+#include "storage/db_record.h"
+#include "storage/workform.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace rectest {
+
+// A window of a document: remembers the hints, and closes as a frame does.
+class FakeView : public CView {
+public:
+    void OnUpdate(CView*, long lHint, CObject*) override { hints.push_back(lHint); }
+    void ActivateFrame() override { ++activations; }
+    void CloseFrame() override {
+        ++*closedCounter;
+        if (GetDocument() != nullptr)
+            GetDocument()->RemoveView(this);
+        delete this;
+    }
+    int Count(long hint) const {
+        int n = 0;
+        for (long h : hints) n += h == hint ? 1 : 0;
+        return n;
+    }
+
+    std::vector<long> hints;
+    int activations = 0;
+    int* closedCounter = &m_ownCounter;
+
+private:
+    int m_ownCounter = 0;
+};
+
+class FakeFrames : public IDocFrameFactory {
+public:
+    FakeFrames() : m_previous(ui::SetDocFrames(this)) {}
+    ~FakeFrames() override { ui::SetDocFrames(m_previous); }
+    bool CreateNewFrame(CDocTemplate& tmpl, CDocument& doc) override {
+        resources.push_back(tmpl.GetResourceID());
+        if (fail)
+            return false;
+        auto* view = new FakeView;
+        view->closedCounter = &closed;
+        doc.AddView(view);
+        return true;
+    }
+    void InitialUpdateFrame(CDocTemplate&, CDocument&, bool visible) override { shown += visible ? 1 : 0; }
+
+    std::vector<UINT> resources;  // the template of every frame asked for
+    int shown = 0;
+    int closed = 0;
+    bool fail = false;
+
+private:
+    IDocFrameFactory* m_previous;
+};
+
+inline FakeView* FirstView(CDocument* doc) {
+    return doc != nullptr && doc->HasViews() ? dynamic_cast<FakeView*>(doc->GetViews().front()) : nullptr;
+}
+
+class RecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetOptionSettings();
+        GetWorkformList().RemoveAll();
+        SetProgramFolder(dir.Path());
+        app = std::make_unique<CBibrexApp>();
+        app->InitDocManager();
+        CAppTemplateClasses classes;
+        classes.database = RUNTIME_CLASS(DBDocument);
+        app->RegisterDocTemplates(classes);
+    }
+    void TearDown() override {
+        held.clear();
+        if (app && app->GetDocManager())
+            app->CloseAllDocuments(FALSE);
+        app.reset();
+        GetWorkformList().RemoveAll();
+        SetProgramFolder({});
+        ResetOptionSettings();
+    }
+
+    CString File(const CString& name) const { return dir.File(name); }
+
+    // Opens (creating when missing) a database without a window; the test
+    // holds it until it ends.
+    DBDocument* Open(const CString& name, UINT flags = kOpenNoWindow | kOpenCreateIfMissing) {
+        CDocument* doc = app->OpenDatabase(File(name), flags);
+        auto* db = dynamic_cast<DBDocument*>(doc);
+        if (db != nullptr)
+            held.emplace_back(db);
+        return db;
+    }
+    // A view on doc that records hints (owned by the document: it closes
+    // with it).
+    FakeView* Watch(CDocument* doc) {
+        auto* view = new FakeView;
+        doc->AddView(view);
+        return view;
+    }
+    // Stores a new record with field 4 (title) = title and the next record
+    // number; created and modified as given. Returns the id.
+    LONG AddRecord(DBDocument* doc, const CString& title, std::int32_t created = 1000) {
+        DBDatabase& db = doc->GetDatabase();
+        DBRecord r;
+        r.m_bAutoDelete = false;
+        r.SetDatabase(&db);
+        r.SetField(4, CStyledString(title));
+        r.SetRecordNumber(db.GetNextRecordNumber());
+        r.SetCreated(created);
+        r.SetModified(created);
+        LONG id = db.GetFreeRecordNumber();
+        db.AddRecord(r, id);
+        db.Commit();
+        return id;
+    }
+    // Lets go of the test's hold on doc and closes it.
+    void Close(DBDocument* doc) {
+        const CString path = doc->GetPathName();
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (it->Get() == doc) {
+                held.erase(it);
+                break;
+            }
+        }
+        if (CDocument* open = app->FindOpenDocument(path))
+            open->OnCloseDocument();
+    }
+    void ExpectSound(DBDatabase& db) {
+        BTCheckResult data = CheckPagedFile(db, db.GetCheckTrees(false));
+        BTCheckResult key = CheckPagedFile(db.GetKeyFile(), db.GetCheckTrees(true));
+        for (const CString& f : data.m_faults) ADD_FAILURE() << "data: " << f;
+        for (const CString& f : key.m_faults) ADD_FAILURE() << "key: " << f;
+    }
+
+    bxtest::TempDir dir;
+    bxtest::ScriptedUi ui;
+    FakeFrames frames;
+    std::unique_ptr<CBibrexApp> app;
+    std::vector<CDocumentPtr> held;
+};
+
+inline std::vector<int> Members(const DBRecordSet& set) {
+    std::vector<int> ids;
+    for (int id = set.GetNext(-1); id >= 0; id = set.GetNext(id)) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace rectest
