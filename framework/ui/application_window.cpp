@@ -52,6 +52,17 @@ protected:
         case QEvent::ToolTip:
             if (m_app.m_bToolTipsOff) return true;
             break;
+        case QEvent::Quit:
+            // A quit request (the session ending, a progress window passing
+            // one on) closes the main window the way the user does, so that
+            // documents are saved or discarded first; a Cancel keeps the
+            // program running. Once the window is gone the request ends the
+            // event loop.
+            if (watched == QCoreApplication::instance() && m_app.m_pMainFrame && m_app.m_pMainFrame->isVisible()) {
+                m_app.m_pMainFrame->close();
+                return true;
+            }
+            break;
         default:
             break;
         }
