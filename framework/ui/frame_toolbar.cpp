@@ -92,12 +92,30 @@ QMenu* SECMenuButtonX::DropMenu() {
     m_menu = new QMenu(this);
     // The click that closes the menu on this button must not open it again.
     m_menu->setAttribute(Qt::WA_NoMouseReplay);
+    std::vector<QMenu*> stack{m_menu};
     for (const resources::MenuItem& item : items) {
-        if (item.kind == resources::MenuItemKind::Separator) m_menu->addSeparator();
-        if (item.kind == resources::MenuItemKind::Command) {
+        QMenu* current = stack.back();
+        switch (item.kind) {
+        case resources::MenuItemKind::Popup: {
+            QMenu* sub = current->addMenu(ToQString(CString(item.text)));
+            connect(sub, &QMenu::aboutToShow, this, [this, sub]() { m_router.UpdateActions(sub->actions()); });
+            stack.push_back(sub);
+            break;
+        }
+        case resources::MenuItemKind::EndPopup:
+            if (stack.size() > 1) stack.pop_back();
+            break;
+        case resources::MenuItemKind::Separator:
+            current->addSeparator();
+            break;
+        case resources::MenuItemKind::Command: {
             QAction* action = m_router.Action(item.id);
-            if (action->text().isEmpty()) action->setText(ToQString(CString(item.text)));
-            m_menu->addAction(action);
+            action->setText(ToQString(CString(item.text)));
+            current->addAction(action);
+            break;
+        }
+        default:
+            break;
         }
     }
     connect(m_menu, &QMenu::aboutToShow, this, [this]() { m_router.UpdateActions(m_menu->actions()); });
