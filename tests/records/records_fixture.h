@@ -24,8 +24,12 @@
 namespace rectest {
 
 // A window of a document: remembers the hints, and closes as a frame does.
-class FakeView : public CView {
+class FakeView : public CView, public IRecordNavigationView {
 public:
+    void SetNavigation(const DBRecordSet& records, int position) override {
+        navigationCount = records.GetCount();
+        navigationPosition = position;
+    }
     void OnUpdate(CView*, long lHint, CObject*) override { hints.push_back(lHint); }
     void ActivateFrame() override { ++activations; }
     void CloseFrame() override {
@@ -42,6 +46,8 @@ public:
 
     std::vector<long> hints;
     int activations = 0;
+    int navigationCount = -1;
+    int navigationPosition = -1;
     int* closedCounter = &m_ownCounter;
 
 private:
