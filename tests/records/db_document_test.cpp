@@ -6,7 +6,6 @@
 #include "framework/file_locations_recent.h"
 #include "records/db_command_state.h"
 #include "records/db_document.h"
-#include "storage/db_record_generator.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {
@@ -285,13 +284,16 @@ TEST_F(DBDocumentTest, DeleteCancelledInTheProgressKeepsTheRest) {
 TEST_F(DBDocumentTest, DeletingTenThousandMarkedRecordsLeavesASoundEmptyDatabase) {
     DBDocument* doc = Open("big.bdt");
     DBDatabase& db = doc->GetDatabase();
-    DBRecordGenerator gen(13);
+    // Short records, so that the test spends its time on the deletes.
     constexpr int kRecords = 10000;
     for (int i = 0; i < kRecords; ++i) {
         DBRecord r;
         r.m_bAutoDelete = false;
         r.SetDatabase(&db);
-        gen.Fill(r);
+        const CString n = std::to_string(i);
+        r.SetField(1, CStyledString("Author" + n + ", A."));
+        r.SetField(4, CStyledString("Title " + n));
+        r.SetField(20, CStyledString(std::to_string(1900 + i % 120)));
         r.SetRecordNumber(10 + 10 * i);
         db.AddRecord(r, db.GetFreeRecordNumber());
     }
