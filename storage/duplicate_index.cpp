@@ -344,13 +344,20 @@ DBFindDuplicatesOperation::DBFindDuplicatesOperation(DBDatabase* database, UINT 
     : DBDatabaseOperation(database, database->GetAllRecords(), captionId) {}
 
 BOOL DBFindDuplicatesOperation::Begin() {
-    GetDupeIndex(*m_pDatabase).RemoveAll();
+    DBDupeIndex& index = GetDupeIndex(*m_pDatabase);
+    index.RemoveAll();
+    m_pBuilder = std::make_unique<DBDupeIndexBuilder>(index);
     return TRUE;
 }
 
 BOOL DBFindDuplicatesOperation::ProcessRecord(DBRecord& record) {
-    GetDupeIndex(*m_pDatabase).AddRecord(record);
+    m_pBuilder->Add(record);
     return TRUE;
+}
+
+void DBFindDuplicatesOperation::End() {
+    m_pBuilder->Flush(m_pDatabase->GetDuplicateRecords());
+    DBDatabaseOperation::End();
 }
 
 void DBFindDuplicatesOperation::Abort() {
@@ -376,6 +383,27 @@ BOOL ApplyDupeCriteria(DBDatabase& database, const DBDupeCriteria& criteria) {
     GetDupeIndex(database).RemoveAll();
     database.Commit();
     return TRUE;
+}
+
+// ---- bulk building --------------------------------------------------------------------------
+
+void DBDupeIndexBuilder::Add(const DBRecord& record) {
+    CString key;
+    if (m_index.GetCriteria().GetCount() == 0 || !m_index.MakeKey(key, record))
+        return;
+    m_sets[key].Add(record.GetRecordID());
+}
+
+void DBDupeIndexBuilder::Flush(DBRecordSet& duplicates) {
+    for (auto& [key, set] : m_sets) {
+        DBRecordSet stored;
+        if (m_index.ReadObject(stored, key))
+            set |= stored;  // keys added one by one meanwhile
+        m_index.RewriteObject(set, key);
+        if (set.GetCount() > 1)
+            duplicates |= set;
+    }
+    m_sets.clear();
 }
 
 // ---- checking -------------------------------------------------------------------------------

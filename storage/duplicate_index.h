@@ -54,6 +54,8 @@
 // FROZEN: the key rule decides the stored keys; changing it needs the
 // duplicate index rebuilt (DBFindDuplicatesOperation).
 
+#include <map>
+
 #include "storage/db_database.h"
 #include "storage/object_store.h"
 #include "storage/record_operation.h"
@@ -135,6 +137,23 @@ inline constexpr UINT kCmdConfigureDuplicates = 33144;
 // when another kind was installed).
 DBDupeIndex& GetDupeIndex(DBDatabase& database);
 
+// Fills an empty duplicate index in one go: keys and ids are gathered in
+// memory and each key's set is written once, which a rebuild over many
+// records needs (adding records one by one rewrites a set per record).
+class DBDupeIndexBuilder {
+public:
+    explicit DBDupeIndexBuilder(DBDupeIndex& index) : m_index(index) {}
+    // Gathers the record's key (nothing without criteria or key).
+    void Add(const DBRecord& record);
+    // Writes every gathered set into the index and unites the sets of two
+    // or more ids into duplicates; the gathered keys are then dropped.
+    void Flush(DBRecordSet& duplicates);
+
+private:
+    DBDupeIndex& m_index;
+    std::map<CString, DBRecordSet> m_sets;
+};
+
 // Recomputes the duplicate index and the duplicates set from the stored
 // records and compares: one line per difference (at most 20, then a count of
 // the rest); empty when they agree. For bxdb verify-indexes and the tests.
@@ -149,7 +168,12 @@ public:
     DBFindDuplicatesOperation(DBDatabase* database, UINT captionId = kCaptionUpdatingDuplicates);
     BOOL Begin() override;
     BOOL ProcessRecord(DBRecord& record) override;
+    // The gathered sets written, then the base End (Commit).
+    void End() override;
     void Abort() override;
+
+private:
+    std::unique_ptr<DBDupeIndexBuilder> m_pBuilder;
 };
 
 // Puts new criteria in force for an open database, as the Configure
