@@ -372,6 +372,11 @@ void DBDocument::OnDeleteMarkedRecords() {
             if (DBRecord* open = m_pRecordTemplate->FindRecordDocument(id)) {
                 open->SetModifiedFlag(FALSE);
                 open->OnCloseDocument();
+                // One that its holders keep alive leaves the database: it can
+                // no longer be saved over the freed id, nor be found for a
+                // new record that gets the id later.
+                if (DBRecord* held = m_pRecordTemplate->FindRecordDocument(id))
+                    m_pRecordTemplate->RemoveDocument(held);
             }
             m_database.DeleteRecord(id);
         }

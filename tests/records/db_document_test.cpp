@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <set>
 
+#include "framework/file_document_template.h"
 #include "framework/file_locations_recent.h"
 #include "records/db_command_state.h"
 #include "records/db_document.h"
@@ -266,6 +267,47 @@ TEST_F(DBDocumentTest, DeleteClosesAnOpenEditorWithoutAskingAndTellsTheViews) {
     EXPECT_EQ(marked.GetCount(), 0);
     EXPECT_EQ(list->Count(kHintRecordsChanged), 1);
     EXPECT_EQ(ui.progress.Last().caption, "Deleting Marked Records...");
+}
+
+// A record document that a holder keeps alive after its record was deleted
+// is detached: a new record that reuses the id is not taken for it, and it
+// cannot be saved back.
+TEST_F(DBDocumentTest, DeleteDetachesARecordThatIsStillHeld) {
+    DBDocument* doc = Open("held.bdt");
+    for (int i = 0; i < 3; ++i) AddRecord(doc, "R" + std::to_string(i));
+    DBRecord* kept = doc->OpenRecord(1, FALSE);
+    ASSERT_NE(kept, nullptr);
+    kept->AddRef();
+    doc->GetDatabase().GetMarkedRecords().Add(1);
+    ui.messages.QueueAnswers({IDOK});
+    doc->OnDeleteMarkedRecords();
+    EXPECT_EQ(doc->GetRecordTemplate().FindRecordDocument(1), nullptr);
+    EXPECT_EQ(kept->GetHost(), nullptr);
+    LONG reused = AddRecord(doc, "New");
+    EXPECT_EQ(reused, 1);
+    DBRecord* opened = doc->OpenRecord(1, FALSE);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, kept);
+    EXPECT_EQ(opened->GetField(4).GetText(), "New");
+    ui.messages.Clear();
+    EXPECT_FALSE(kept->Save(1, 0));
+    kept->Release();  // the last holder: the record goes
+}
+
+TEST_F(DBDocumentTest, UpdateAllRecordDocumentsReachesEveryDatabase) {
+    DBDocument* a = Open("a.bdt");
+    DBDocument* b = Open("b.bdt");
+    AddRecord(a, "A");
+    AddRecord(b, "B");
+    DBRecord* ra = a->OpenRecord(0, TRUE);
+    DBRecord* rb = b->OpenRecord(0, TRUE);
+    ASSERT_NE(ra, nullptr);
+    ASSERT_NE(rb, nullptr);
+    FakeView* dbView = Watch(a);
+    UpdateAllRecordDocuments(*app->m_pDatabaseTemplate, nullptr, 0, nullptr);
+    EXPECT_EQ(FirstView(ra)->Count(0), 1);
+    EXPECT_EQ(FirstView(rb)->Count(0), 1);
+    EXPECT_TRUE(dbView->hints.empty());
 }
 
 TEST_F(DBDocumentTest, DeleteCancelledInTheProgressKeepsTheRest) {
