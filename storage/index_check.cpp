@@ -1,7 +1,9 @@
 #include "storage/index_check.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
+#include <string_view>
 
 #include "framework/base/string_utils.h"
 #include "platform/core/exceptions.h"
@@ -24,16 +26,26 @@ Ids SetIds(const DBRecordSet& set) {
     return ids;
 }
 
+// Joins the pieces (appending avoids the "literal + temporary" form, which
+// GCC 12 misreads as an overlapping copy at -O3).
+CString Join(std::initializer_list<std::string_view> pieces) {
+    CString out;
+    for (std::string_view p : pieces) out.append(p);
+    return out;
+}
+
+CString Num(long n) { return IntToString(n); }
+
 class Report {
 public:
     Report(std::vector<CString>& out, CString index) : m_out(out), m_index(std::move(index)) {}
     ~Report() {
         if (m_count > kMaxLinesPerIndex)
-            m_out.push_back(m_index + ": " + IntToString(m_count - kMaxLinesPerIndex) + " more differences");
+            m_out.push_back(Join({m_index, ": ", Num(m_count - kMaxLinesPerIndex), " more differences"}));
     }
     void Add(const CString& text) {
         if (++m_count <= kMaxLinesPerIndex)
-            m_out.push_back(m_index + ": " + text);
+            m_out.push_back(Join({m_index, ": ", text}));
     }
 
 private:
@@ -42,19 +54,18 @@ private:
     int m_count = 0;
 };
 
-CString Quoted(const CString& key) { return "key \"" + key + "\""; }
+CString Quoted(const CString& key) { return Join({"key \"", key, "\""}); }
 
 void CompareKeySets(Report& report, const KeySets& expected, const KeySets& actual) {
     auto e = expected.begin();
     auto a = actual.begin();
     while (e != expected.end() || a != actual.end()) {
         if (a == actual.end() || (e != expected.end() && e->first < a->first)) {
-            report.Add(Quoted(e->first) + " missing (" + IntToString(static_cast<long>(e->second.size())) +
-                       " records)");
+            report.Add(Join({Quoted(e->first), " missing (", Num(static_cast<long>(e->second.size())), " records)"}));
             ++e;
         } else if (e == expected.end() || a->first < e->first) {
-            report.Add(Quoted(a->first) + " should not be there (" + IntToString(static_cast<long>(a->second.size())) +
-                       " records)");
+            report.Add(Join({Quoted(a->first), " should not be there (", Num(static_cast<long>(a->second.size())),
+                             " records)"}));
             ++a;
         } else {
             Ids missing, extra;
@@ -62,10 +73,10 @@ void CompareKeySets(Report& report, const KeySets& expected, const KeySets& actu
                                 std::back_inserter(missing));
             std::set_difference(a->second.begin(), a->second.end(), e->second.begin(), e->second.end(),
                                 std::back_inserter(extra));
-            for (int id : missing) report.Add(Quoted(e->first) + ": record " + IntToString(id) + " missing");
-            for (int id : extra) report.Add(Quoted(e->first) + ": record " + IntToString(id) + " should not be there");
+            for (int id : missing) report.Add(Join({Quoted(e->first), ": record ", Num(id), " missing"}));
+            for (int id : extra) report.Add(Join({Quoted(e->first), ": record ", Num(id), " should not be there"}));
             if (e->second.empty())
-                report.Add(Quoted(e->first) + ": empty set stored");
+                report.Add(Join({Quoted(e->first), ": empty set stored"}));
             ++e;
             ++a;
         }
@@ -89,7 +100,7 @@ KeySets ReadIntStore(BTIntKeyStore& store, char tag) {
         DWORD key = BTIntKeyStore::GetIntKey(cursor);
         DBRecordSet set;
         store.ReadObject(set, key);
-        sets[CString(1, tag) + FormatHex8(key)] = SetIds(set);
+        sets[Join({std::string_view(&tag, 1), FormatHex8(key)})] = SetIds(set);
     } while (cursor.NextKey());
     return sets;
 }
@@ -150,7 +161,7 @@ std::vector<CString> VerifyIndexes(DBDatabase& db) {
         try {
             db.LoadRecord(*r, id);
         } catch (const CUserException&) {
-            out.push_back("record store: record " + IntToString(id) + " of the all-records set is missing");
+            out.push_back(Join({"record store: record ", Num(id), " of the all-records set is missing"}));
             continue;
         }
         records.push_back(r.get());
@@ -195,20 +206,18 @@ std::vector<CString> VerifyIndexes(DBDatabase& db) {
         DBSortIndex& slot = db.GetSortIndex(s);
         if (!slot.IsBuilt())
             continue;
-        Report report(out, "sort slot " + IntToString(s));
+        Report report(out, Join({"sort slot ", Num(s)}));
         std::vector<std::vector<BYTE>> expected = ExpectedSlotKeys(slot, records);
         std::vector<std::vector<BYTE>> actual = ReadSlot(slot);
         if (slot.GetEntryCount() != static_cast<LONG>(actual.size()))
-            report.Add("entry count " + IntToString(slot.GetEntryCount()) + ", entries " +
-                       IntToString(static_cast<long>(actual.size())));
+            report.Add(Join({"entry count ", Num(slot.GetEntryCount()), ", entries ", Num(static_cast<long>(actual.size()))}));
         std::size_t n = std::max(expected.size(), actual.size());
         for (std::size_t i = 0; i < n; ++i) {
             if (i < expected.size() && i < actual.size() && expected[i] == actual[i])
                 continue;
-            CString line = "entry " + IntToString(static_cast<long>(i)) + ": ";
-            line += i < actual.size() ? "\"" + HexKey(actual[i]) + "\"" : CString("none");
-            line += ", expected ";
-            line += i < expected.size() ? "\"" + HexKey(expected[i]) + "\"" : CString("none");
+            CString line = Join({"entry ", Num(static_cast<long>(i)), ": ",
+                                 i < actual.size() ? Join({"\"", HexKey(actual[i]), "\""}) : CString("none"), ", expected ",
+                                 i < expected.size() ? Join({"\"", HexKey(expected[i]), "\""}) : CString("none")});
             report.Add(line);
         }
     }

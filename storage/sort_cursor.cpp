@@ -41,14 +41,10 @@ DBSortCursor::DBSortCursor(DBSortIndex* index) : m_pIndex(index), m_cursor(index
 
 void DBSortCursor::LoadKey() {
     m_nChange = m_pIndex->GetChangeCount();
-    BYTE buf[btree::kMaxEntryLength];
-    int n = m_cursor.IsOnEntry() ? m_cursor.GetEntry(buf) : -1;
-    if (n < 5 || n > kSortKeyMaxLength) {
-        m_nKeyLen = 0;
-        return;
-    }
-    std::memcpy(m_key, buf, static_cast<std::size_t>(n));
-    m_nKeyLen = n;
+    // The tree verifies every entry's length (5..128) before it hands it
+    // out; m_key has room for the largest entry any tree holds.
+    int n = m_cursor.IsOnEntry() ? m_cursor.GetEntry(m_key) : -1;
+    m_nKeyLen = n >= 5 && n <= kSortKeyMaxLength ? n : 0;
 }
 
 bool DBSortCursor::Revalidate() {

@@ -120,7 +120,7 @@ private:
 
     DBSortIndex* m_pIndex;
     BTreeCursor m_cursor;
-    BYTE m_key[kSortKeyMaxLength] = {};
+    BYTE m_key[btree::kMaxEntryLength] = {};
     int m_nKeyLen = 0;
     std::uint32_t m_nChange = 0;
 

@@ -1,5 +1,7 @@
 #include "storage/term_index.h"
 
+#include <bit>
+
 #include "framework/base/string_utils.h"
 #include "storage/db_record.h"
 #include "storage/workform.h"
@@ -77,12 +79,27 @@ DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* fou
 
 namespace term_store {
 
+void UniteInto(DBRecordSet& result, const DBRecordSet& set) {
+    // Member by member: the set algebra recounts the whole result, which
+    // costs more than the few members a term set usually has.
+    const std::vector<DBRecordSet::Block>& blocks = set.GetBlocks();
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        for (int w = 0; w < DBRecordSet::kWordsPerBlock; ++w) {
+            std::uint32_t word = blocks[b][static_cast<std::size_t>(w)];
+            while (word != 0) {
+                int bit = std::countr_zero(word);
+                word &= word - 1;
+                result.Add(static_cast<int>(b) * DBRecordSet::kIdsPerBlock + w * 32 + bit);
+            }
+        }
+}
+
 namespace {
 
 void UniteAt(BTStringKeyStore& store, const BTreeCursor& cursor, DBRecordSet& result) {
     DBRecordSet set;
     if (store.ReadObject(set, cursor))
-        result |= set;
+        UniteInto(result, set);
 }
 
 }  // namespace
@@ -277,8 +294,11 @@ void DBDateIndex::CutTerms(std::string_view text, TermMap& out) const {
     CDateValue value(text);
     if (value.Start().year == 0)
         return;
-    out.emplace("S" + FormatHex8(PackDateKey(value.Start())), CString());
-    out.emplace("E" + FormatHex8(PackDateKey(value.Last())), CString());
+    CString start = "S", end = "E";
+    start += FormatHex8(PackDateKey(value.Start()));
+    end += FormatHex8(PackDateKey(value.Last()));
+    out.emplace(std::move(start), CString());
+    out.emplace(std::move(end), CString());
 }
 
 void DBDateIndex::AddTermKey(const CString& key, const CString&, LONG id) {
@@ -326,7 +346,7 @@ void DBDateIndex::Walk(BTIntKeyStore& tree, bool forward, const CDatePart& searc
             break;
         DBRecordSet set;
         if (tree.ReadObject(set, key))
-            result |= set;
+            term_store::UniteInto(result, set);
     } while (forward ? cursor.NextKey() : cursor.Previous());
 }
 

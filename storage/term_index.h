@@ -223,6 +223,8 @@ private:
 
 // Walks of a text store, shared by the term and workform indexes.
 namespace term_store {
+// result |= set, member by member (cheap for small sets).
+void UniteInto(DBRecordSet& result, const DBRecordSet& set);
 // Unites the sets of every key before (after) text in collation order.
 DBRecordSet UniteBefore(BTStringKeyStore& store, std::string_view text);
 DBRecordSet UniteAfter(BTStringKeyStore& store, std::string_view text);
