@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,23 +34,23 @@ namespace apptest {
 inline bool EnsurePrivateSessionBus() {
     static int state = 0;  // 0 not tried, 1 running, -1 failed
     if (state != 0) return state > 0;
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--print-pid=1"), QStringLiteral("--nosyslog")});
-    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0) {
-        state = -1;
-        return false;
-    }
-    const QList<QByteArray> lines = daemon.readAllStandardOutput().split('\n');
-    if (lines.size() < 2 || lines[0].isEmpty()) {
-        state = -1;
-        return false;
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
-    static pid_t pid = static_cast<pid_t>(lines[1].trimmed().toLong());
+    state = -1;
+    // The daemon stays this process's child and is told to end when this
+    // process ends, however it ends (a crashed test leaves no daemon behind).
+    static QProcess* daemon = new QProcess;  // lives to the end of the process
+    daemon->setChildProcessModifier([]() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    daemon->start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                   QStringLiteral("--nosyslog")});
+    if (!daemon->waitForStarted(10000)) return false;
+    QByteArray address;
+    while (!address.contains('\n') && daemon->waitForReadyRead(10000)) address += daemon->readAllStandardOutput();
+    address = address.trimmed();
+    if (address.isEmpty()) return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    static const qint64 pid = daemon->processId();
     std::atexit([]() {
-        if (pid > 0) ::kill(pid, SIGTERM);
+        if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
     state = 1;
     return true;
