@@ -22,6 +22,8 @@ int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb verify-indexes FILE: 0 when every index equals its recomputation
 // from the records, 1 with one line per difference.
 int VerifyIndexesCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb search FILE EXPR [--stats]: the records a search expression finds.
+int SearchCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err

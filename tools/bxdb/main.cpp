@@ -28,6 +28,7 @@ const Command kCommands[] = {
     {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
     {"verify-indexes", bxdb::VerifyIndexesCommand,
      "verify-indexes FILE  recompute every index from the records and compare"},
+    {"search", bxdb::SearchCommand, "search FILE EXPR [--stats]  the record numbers a search expression finds"},
 };
 
 int Usage() {
