@@ -89,8 +89,10 @@ CBibrexWinApp::CBibrexWinApp(CAppStartOptions options)
 
 CBibrexWinApp::~CBibrexWinApp() {
     // Documents still open (a start that failed half-way, a test) close
-    // before their windows and templates go.
-    if (m_pDocManager) m_pDocManager->CloseAllDocuments(FALSE);
+    // before their windows and templates go. Only then: closing through the
+    // document manager rewrites "Restored Files", which the main window's
+    // close has written already.
+    if (m_pDocManager && m_pDocManager->GetOpenDocumentCount() > 0) m_pDocManager->CloseAllDocuments(FALSE);
     m_frames.SetMainFrame(nullptr);
     if (m_idle && qApp != nullptr) qApp->removeEventFilter(m_idle.get());
     m_pMainFrame.reset();

@@ -138,6 +138,7 @@ protected:
         ResetOptionSettings();
         app = std::make_unique<CBibrexWinApp>(TestOptions(dir, &shift));
         Unattended(*app, &messages, &openPrompts);
+        if (beforeStart) beforeStart(*app);
         EXPECT_TRUE(app->InitInstance(args));
         QCoreApplication::processEvents();
         return *app;
@@ -155,6 +156,7 @@ protected:
     bool shift = false;
     std::vector<QString> messages;
     int openPrompts = 0;
+    std::function<void(CBibrexWinApp&)> beforeStart;  // runs before each InitInstance
     std::unique_ptr<CBibrexWinApp> app;
 };
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include "framework/base/window_placement.h"
 
 #include "framework/file_document_template.h"
+#include "framework/ui/mdi_child_frame.h"
 #include "framework/ui/qt_text.h"
 #include "framework/workform_doc.h"
 #include "platform/core/doc_manager.h"
@@ -334,6 +336,51 @@ TEST_F(AppTest, ScreenshotOfTheMainWindowAt1280x800) {
     // A real picture: the menu bar, the toolbars and the status bar draw.
     EXPECT_GT(frame.menuBar()->height(), 10);
     EXPECT_NE(shot.pixel(5, 5), shot.pixel(640, 400));
+    CloseAndEnd();
+}
+
+// A document window for workforms, as the editor's will be: a frame with a
+// label for a view.
+class LabelView : public CView {
+public:
+    void OnUpdate(CView*, long, CObject*) override {}
+    void CloseFrame() override {
+        if (frame) frame->CloseWithoutPrompt();
+    }
+    QPointer<SECMDIChildWndX> frame;
+};
+
+SECMDIChildWndX* MakeWorkformFrame(CDocTemplate&, CDocument& doc) {
+    auto* frame = new SECMDIChildWndX;
+    auto* view = new LabelView;  // lives as long as its frame
+    view->frame = frame;
+    QObject::connect(frame, &QObject::destroyed, [view]() { delete view; });
+    doc.AddView(view);
+    frame->SetView(new QLabel(QStringLiteral("workform")), view, nullptr);
+    return frame;
+}
+
+TEST_F(AppTest, DocumentsOpenAtExitReopenAtTheNextStart) {
+    beforeStart = [](CBibrexWinApp& a) { a.Frames().RegisterFrameKind(8, MakeWorkformFrame); };
+    const CString path = dir.File("mine.bwf");
+    {
+        CStringArray forms;
+        const CString source = apptest::BuildBinFolder() + "/Forms/journal_article.bwf";
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(source), QString::fromStdString(path)));
+    }
+    Start();
+    CDocument* doc = app->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Frame().MdiArea().subWindowList().size(), 1);
+    EXPECT_EQ(Frame().MdiArea().subWindowList()[0]->windowTitle(), ToQString(doc->GetTitle()));
+    CloseAndEnd();
+    EXPECT_EQ(QtProfileStore().GetString("Restored Files", "file1"), std::optional<CString>(path));
+
+    openPrompts = 0;
+    Start();
+    EXPECT_EQ(openPrompts, 0);  // reopened: no Open prompt
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 1);
+    EXPECT_EQ(Frame().MdiArea().subWindowList().size(), 1);
     CloseAndEnd();
 }
 
