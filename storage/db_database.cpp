@@ -22,6 +22,8 @@
 #include "storage/db_indexes.h"
 #include "storage/duplicate_index.h"
 #include "storage/db_record.h"
+#include "storage/journal_format.h"
+#include "storage/key_file_rebuild.h"
 #include "storage/term_key.h"
 #include "storage/text_utils.h"
 
@@ -119,6 +121,9 @@ DBDatabase::DBDatabase()
       m_keyFile(dbformat::kKindKey, dbformat::kVersionKey),
       m_dupeCriteria(GetDupeDetectionSetting().Get()) {
     SetBufferLimit(dbformat::kDataBufferLimit);
+    // Journal file 0 is the data file, 1 the key file.
+    m_journal.AddFile(this);
+    m_journal.AddFile(&m_keyFile);
     m_headerTrees[kTreeRecords] = &m_recordStore;
     m_headerTrees[kTreeGroups] = &m_groupStore;
     m_headerTrees[kTreeTypedObjects] = &m_typedStore;
@@ -157,6 +162,7 @@ void DBDatabase::SetKeyFileRebuilder(DBKeyFileRebuilder rebuilder) { g_rebuilder
 void DBDatabase::SetPathName(const CString& path) {
     BTPagedFile::SetPathName(path);
     m_keyFile.SetPathName(ChangeFileExtension(path, dbformat::kKeyExtension));
+    m_journal.SetPathName(path + journal::kSuffix);
 }
 
 void DBDatabase::Create() {
@@ -219,14 +225,18 @@ void DBDatabase::Abort() { AbortFiles(); }
 void DBDatabase::CommitFiles() {
     if (!IsOpen())
         return;
-    // Key pages first, then the data file whose header names the key trees.
-    if (m_keyFile.IsOpen() && m_keyFile.IsWritable()) {
-        m_keyFile.Commit();
-        m_keyFile.Sync();
-    }
-    if (BTPagedFile::IsWritable()) {
-        BTPagedFile::Commit();
-        Sync();
+    // The blocks first (they may add pages); then the journal writes the key
+    // pages, the data pages and both headers, syncs both files and removes
+    // itself.
+    try {
+        if (BTPagedFile::IsWritable())
+            WriteBlocks();
+        m_journal.Commit();
+    } catch (...) {
+        // The images no longer tell what the files hold.
+        m_blockImages.clear();
+        m_groupImages.clear();
+        throw;
     }
     if (m_pScratchFile && m_pScratchFile->IsOpen())
         m_pScratchFile->Commit();
@@ -240,14 +250,80 @@ void DBDatabase::CloseFiles() {
 }
 
 void DBDatabase::AbortFiles() {
-    CloseScratchFile();
-    BTPagedFile::Abort();  // runs OnAbort: the stop lists are emptied
-    m_keyFile.Abort();
-    m_blockImages.clear();
-    m_groupImages.clear();
+    if (!IsOpen())
+        return;
+    if (!BTPagedFile::IsWritable() || !m_keyFile.IsWritable()) {
+        // Nothing of a read-only database reached its files: only the
+        // changed pages are dropped (groups and sorts of the scratch file
+        // stay).
+        m_keyFile.DiscardBuffers();
+        DiscardBuffers();
+        return;
+    }
+    m_journal.Rollback();  // both files at their last commit, headers loaded again
+    ReloadAfterRollback();
+}
+
+void DBDatabase::RollBackQuietly() {
+    if (!m_journal.IsActive())
+        return;
+    try {
+        m_journal.Rollback();
+    } catch (const CException&) {
+        // The journal stays on disk: the next open rolls it back.
+    }
+}
+
+void DBDatabase::ReloadAfterRollback() {
+    m_nFreeIdHint = 0;
+    // The images remembered are those of the last commit (CommitFiles forgets
+    // them when a commit fails): the marked set and the groups are written
+    // at the next commit only when they differ from it.
+    auto read = [this](CObject& object, DWORD type, DWORD id) {
+        try {
+            if (m_typedStore.ReadObject(object, type, id))
+                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
+        } catch (const BTDamageException&) {
+        }
+    };
+    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
+    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
+    DBStringListBlock authors(m_authorStopList);
+    DBStringListBlock generic(m_genericStopList);
+    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
+    read(generic, kTypeSTRN, dbformat::kGenericStopList);
+    // The sort slots are read into new objects and copied into the ones
+    // callers hold.
+    std::vector<std::unique_ptr<DBSortIndex>> slots;
+    DBSortBlock sorts(slots, &m_keyFile, this);
+    read(sorts, kTypeSORT, 0);
+    for (std::size_t i = 0; i < slots.size() && i < m_sortSlots.size(); ++i) {
+        DBSortIndex& slot = *m_sortSlots[i];
+        slot.Attach(&m_keyFile, this);
+        slot.SetHeader(slots[i]->GetHeader());
+        slot.SetSortSpec(slots[i]->GetSortSpec());
+        slot.SetBuilt(slots[i]->IsBuilt());
+    }
+    DBStampsBlock stamps(m_sortStamps);
+    read(stamps, kTypeSMOD, 0);
+    CompleteSortIndexes();
+    read(m_dupeCriteria, kTypeDUPE, 0);
+
+    // The marked set and the groups keep what the user did, less the
+    // records the rollback took away; they are written at the next commit.
+    auto prune = [this](DBRecordSet& set) {
+        std::vector<int> gone;
+        for (int id = set.GetNext(-1); id >= 0; id = set.GetNext(id))
+            if (!m_allRecords.Contains(id))
+                gone.push_back(id);
+        for (int id : gone) set.Remove(id);
+    };
+    prune(m_markedRecords);
+    for (auto& group : m_groups) prune(*group);
 }
 
 void DBDatabase::CloseWithoutWriting() {
+    RollBackQuietly();
     CloseScratchFile();
     if (m_keyFile.IsOpen()) {
         m_keyFile.Abort();
@@ -302,6 +378,11 @@ BTPagedFile& DBDatabase::GetScratchFile() {
 
 BOOL DBDatabase::Open(UINT nOpenFlags, CFileException* pError) {
     SetVersion(dbformat::kVersionData);
+    // A journal left by a crash puts both files back to their last commit
+    // before anything is read (it needs the files for writing, also when the
+    // database is opened read-only).
+    if (!BTJournal::Recover(m_journal.GetPathName(), {m_strPathName, m_keyFile.GetPathName()}, pError))
+        return FALSE;
     if (!BTPagedFile::Open(nOpenFlags, pError))
         return FALSE;
 
@@ -382,15 +463,30 @@ void DBDatabase::PrepareKeyRebuild(bool bumpVersion) {
 bool DBDatabase::RebuildKeyFile(UINT captionId) {
     if (g_rebuilder != nullptr)
         return g_rebuilder(*this, captionId);
-    return RebuildOwnIndexes(captionId);
+    return RunKeyFileRebuild(*this, captionId);
 }
 
-bool DBDatabase::RebuildOwnIndexes(UINT captionId) {
-    try {
-        if (m_keyFile.IsOpen()) {
-            m_keyFile.Abort();
-            m_keyFile.DiscardBuffers();
+void DBDatabase::ResetKeyFile() {
+    if (!m_keyFile.IsOpen() && m_keyFile.Exists()) {
+        // Opened to be emptied in place, so that the journal keeps its pages.
+        CFileException error;
+        bool opened = false;
+        try {
+            opened = m_keyFile.Open(CFile::modeReadWrite | CFile::shareExclusive, &error) != FALSE;
+        } catch (const CException&) {
+            opened = false;  // damaged or foreign: it is replaced below
         }
+        if (!opened && error.m_cause == CFileException::sharingViolation) {
+            error.m_strFileName = m_keyFile.GetPathName();
+            throw error;
+        }
+    }
+    if (m_keyFile.IsOpen()) {
+        m_keyFile.ResetContents();
+    } else {
+        // The journal records the key file's length (or that it is missing)
+        // before the file is made, so that a rollback takes it back.
+        m_journal.Begin();
         m_keyFile.SetVersion(dbformat::kVersionKey);
         m_keyFile.Create();
         CFileException error;
@@ -398,13 +494,19 @@ bool DBDatabase::RebuildOwnIndexes(UINT captionId) {
             error.m_strFileName = m_keyFile.GetPathName();
             throw error;
         }
-        // Every key tree starts empty in the new file.
-        for (int t = kTreeWorkformIndex; t < kHeaderTreeCount; ++t) {
-            m_rawHeaders[static_cast<std::size_t>(t)] = BTreeHeader{};
-            if (BTree* tree = m_headerTrees[static_cast<std::size_t>(t)])
-                tree->Attach(&m_keyFile);
-        }
-        for (auto& slot : m_sortSlots) slot->Attach(&m_keyFile, this);
+    }
+    // Every key tree starts empty in the new file.
+    for (int t = kTreeWorkformIndex; t < kHeaderTreeCount; ++t) {
+        m_rawHeaders[static_cast<std::size_t>(t)] = BTreeHeader{};
+        if (BTree* tree = m_headerTrees[static_cast<std::size_t>(t)])
+            tree->Attach(&m_keyFile);
+    }
+    for (auto& slot : m_sortSlots) slot->Attach(&m_keyFile, this);
+}
+
+bool DBDatabase::RebuildOwnIndexes(UINT captionId) {
+    try {
+        ResetKeyFile();
 
         std::unique_ptr<IProgress> progress = ui::Progress().Create();
         progress->Begin(LoadStringResource(captionId), m_allRecords.GetCount());
@@ -495,9 +597,13 @@ void DBDatabase::ReadHeader() {
         return;  // Open refuses it before anything else is read
 
     // A damaged block leaves its member as it was and the database opens.
+    // The image of each block read is remembered, so that a commit writes
+    // only blocks that changed (and closing an unchanged database writes
+    // nothing).
     auto read = [this](CObject& object, DWORD type, DWORD id) {
         try {
-            m_typedStore.ReadObject(object, type, id);
+            if (m_typedStore.ReadObject(object, type, id))
+                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
         } catch (const BTDamageException&) {
         }
     };
@@ -515,6 +621,8 @@ void DBDatabase::ReadHeader() {
     CompleteSortIndexes();
     read(m_dupeCriteria, kTypeDUPE, 0);
     ReadGroups();
+    for (auto& group : m_groups)
+        m_groupImages[NormalizeGroupName(group->GetName().GetText())] = BTObjectStore::ArchiveImage(*group);
 
     if (!BTPagedFile::IsWritable()) {
         // Groups of a read-only database are edited in the scratch file and
@@ -575,6 +683,11 @@ void DBDatabase::CompleteSortIndexes() {
 }
 
 void DBDatabase::WriteHeader() {
+    WriteBlocks();
+    BTPagedFile::WriteHeader();
+}
+
+void DBDatabase::WriteBlocks() {
     // Blocks and groups are rewritten only when their image changed since
     // they were last written: a commit after one record touches few pages.
     auto write = [this](CObject& object, DWORD type, DWORD id) {
@@ -610,7 +723,6 @@ void DBDatabase::WriteHeader() {
             m_groupImages[key] = std::move(image);
         }
     }
-    BTPagedFile::WriteHeader();
 }
 
 void DBDatabase::ReleaseContents() {

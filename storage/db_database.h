@@ -11,21 +11,32 @@
 // holds every index; the headers of all trees, those of the key file
 // included, are in the data file's header data (db_header_format.h).
 //
-// States and transitions (every failure path of Open ends CLOSED with
-// nothing written to either file):
+// States and transitions (every failure path of Open ends CLOSED with both
+// files at their last commit):
 //
 //   CLOSED --Create()--> CLOSED (both files made, each with a valid header)
-//   CLOSED --Open()----> OPEN   (data file loaded, key file open; an older
+//   CLOSED --Open()----> OPEN   (a journal left by a crash rolled back first;
+//                                data file loaded, key file open; an older
 //                                version upgraded and a missing key file
-//                                rebuilt after the user agreed)
-//   OPEN   --Commit()--> OPEN   (blocks, groups and headers written, both
-//                                files flushed)
+//                                rebuilt after the user agreed, each as one
+//                                transaction)
+//   OPEN   --Commit()--> OPEN   (blocks, groups and headers written through
+//                                the journal: key pages, data pages, headers,
+//                                both files synced, the journal removed)
 //   OPEN   --Close()---> CLOSED (as Commit, then the contents dropped and the
 //                                scratch file removed)
-//   OPEN   --Abort()---> CLOSED (nothing written; stop lists emptied)
+//   OPEN   --Abort()---> OPEN   (dirty pages dropped, both files rolled back
+//                                to the last commit through the journal, the
+//                                header data, record sets, stop lists, sort
+//                                slots and duplicate criteria read again; the
+//                                marked set and the groups keep their
+//                                changes, less records that are gone)
 //
-// Commit, Close and Abort each run through one function (CommitFiles,
-// CloseFiles, AbortFiles) so that a journal can wrap them.
+// Both files share one rollback journal (journal.h), "NAME-journal" beside
+// the data file NAME: every change between two commits is one transaction,
+// so a crash at any moment leaves the last commit in force. A read-only
+// database makes no journal. Commit, Close and Abort each run through one
+// function (CommitFiles, CloseFiles, AbortFiles).
 //
 // Record operations (AddRecord, UpdateRecord, DeleteRecord, LoadRecord)
 // need an open, writable database and leave the page caches dirty until the
@@ -42,6 +53,7 @@
 
 #include "storage/btree_check.h"
 #include "storage/dupe_criteria.h"
+#include "storage/journal.h"
 #include "storage/object_store.h"
 #include "storage/paged_file.h"
 #include "storage/record_set.h"
@@ -132,6 +144,15 @@ public:
     BOOL Exists() const override;
     // The scratch file, made and opened on first use.
     BTPagedFile& GetScratchFile();
+    // The rollback journal of both files ("NAME-journal" beside NAME).
+    const CString& GetJournalPathName() const { return m_journal.GetPathName(); }
+    BTJournal& GetJournal() { return m_journal; }
+    // Starts a new, empty key file inside the current transaction (the
+    // key-file rebuild): an open key file is emptied in place, a missing one
+    // is made after the journal recorded that it was missing, so that a
+    // crash or an Abort before the next Commit brings the former key file
+    // back. Every key tree is attached anew and empty. Throws on failure.
+    void ResetKeyFile();
 
     // ---- header data --------------------------------------------------------------
     void SerializeHeader(CArchive& ar) override;
@@ -238,6 +259,12 @@ private:
     void CommitFiles();
     void CloseFiles();
     void AbortFiles();
+    // The typed blocks and groups that changed, into their stores.
+    void WriteBlocks();
+    // After a rollback: the blocks read again, marks and groups pruned.
+    void ReloadAfterRollback();
+    // Rolls back only the files (no reload), for the paths that close.
+    void RollBackQuietly();
     // Closes both files (and the scratch file) without writing anything.
     void CloseWithoutWriting();
     void CloseScratchFile();
@@ -265,6 +292,7 @@ private:
     BTIntPairKeyStore m_typedStore;
     BTPagedFile m_keyFile;
     std::unique_ptr<BTPagedFile> m_pScratchFile;
+    BTJournal m_journal;
 
     std::array<BTree*, kHeaderTreeCount> m_headerTrees{};
     std::array<BTreeHeader, kHeaderTreeCount> m_rawHeaders{};

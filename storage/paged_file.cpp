@@ -6,6 +6,7 @@
 #include "platform/core/archive.h"
 #include "platform/core/mem_file.h"
 #include "storage/damage.h"
+#include "storage/journal.h"
 
 using namespace pagedfile;
 
@@ -78,12 +79,28 @@ int BTPagedFile::GetHeaderRecordSize() {
     return static_cast<int>(mem.GetLength());
 }
 
+bool BTPagedFile::HeaderOnDiskIs(const std::vector<BYTE>& image) const {
+    return m_diskHeader.size() >= image.size() && std::equal(image.begin(), image.end(), m_diskHeader.begin());
+}
+
 void BTPagedFile::WriteHeaderImage(const std::vector<BYTE>& image) {
+    if (HeaderOnDiskIs(image))
+        return;  // the bytes are there already
     if (m_writtenSinceCommit.insert(0).second)
         OnFirstPageWrite(0);
+    if (m_pJournal != nullptr)
+        m_pJournal->BeforeWrite(*this, 0);
     Seek(0, begin);
-    Write(image.data(), static_cast<UINT>(image.size()));
+    try {
+        Write(image.data(), static_cast<UINT>(image.size()));
+    } catch (...) {
+        m_diskHeader.clear();  // unknown now
+        throw;
+    }
     Seek(0, begin);
+    if (m_diskHeader.size() < static_cast<std::size_t>(kHeaderAreaSize))
+        m_diskHeader.resize(kHeaderAreaSize, 0);
+    std::copy(image.begin(), image.end(), m_diskHeader.begin());
 }
 
 void BTPagedFile::ArchiveHeader(bool bStoring) {
@@ -105,6 +122,7 @@ void BTPagedFile::ArchiveHeader(bool bStoring) {
     Seek(0, begin);
     if (got < area.size())
         CArchiveException::Throw(CArchiveException::endOfFile, m_strPathName);
+    m_diskHeader = area;
     CMemFile mem(std::move(area), 0);
     CArchive ar(&mem, CArchive::load, 4096);
     SerializeHeader(ar);
@@ -117,10 +135,13 @@ void BTPagedFile::InitNew() {
     m_nFirstFree = 0;
     m_nPageEnd = kHeaderAreaSize;
     m_writtenSinceCommit.clear();
+    // A new file (made or replaced by the open): nothing of it was committed.
+    m_nCommittedEnd = 0;
     std::vector<BYTE> zeros(kHeaderAreaSize, 0);
     Seek(0, begin);
     Write(zeros.data(), kHeaderAreaSize);
     SetLength(kHeaderAreaSize);
+    m_diskHeader = zeros;
     ArchiveHeader(true);
 }
 
@@ -128,9 +149,33 @@ void BTPagedFile::ReadHeader() {
     BTPageCache::Get().EnterFile(this);
     m_writtenSinceCommit.clear();
     ArchiveHeader(false);
-    m_nPageEnd = PageAreaEnd(static_cast<std::int64_t>(GetLength()));
+    const auto length = static_cast<std::int64_t>(GetLength());
+    m_nCommittedEnd = length;
+    m_nPageEnd = PageAreaEnd(length);
     if (m_nPageEnd > kMaxFileEnd)
         m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+}
+
+void BTPagedFile::ReloadCommitted() {
+    FreeBuffers(false);
+    m_writtenSinceCommit.clear();
+    m_diskHeader.clear();
+    m_pendingHeader.clear();
+    if (!CFile::IsOpen())
+        return;
+    ArchiveHeader(false);
+    const auto length = static_cast<std::int64_t>(GetLength());
+    m_nCommittedEnd = length;
+    m_nPageEnd = PageAreaEnd(length);
+    if (m_nPageEnd > kMaxFileEnd)
+        m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+}
+
+void BTPagedFile::ResetContents() {
+    FreeBuffers(false);
+    m_nFreePages = 0;
+    m_nFirstFree = 0;
+    m_nPageEnd = kHeaderAreaSize;
 }
 
 void BTPagedFile::ReleaseContents() {
@@ -143,8 +188,57 @@ void BTPagedFile::WriteHeader() {
     // before any page is written.
     const std::vector<BYTE> image = StoreHeaderImage();
     FreeBuffers(true);
+    FitLength();
     WriteHeaderImage(image);
+    // A journal's file is committed only by the journal's Commit.
+    if (m_pJournal == nullptr)
+        MarkCommitted();
+}
+
+// ---------------------------------------------------------------------------
+// The steps of a journal's commit
+
+bool BTPagedFile::PrepareCommit() {
+    m_pendingHeader = StoreHeaderImage();
+    if (!HeaderOnDiskIs(m_pendingHeader) || !m_writtenSinceCommit.empty())
+        return true;
+    if (static_cast<std::int64_t>(GetLength()) != m_nPageEnd)
+        return true;
+    for (BTPageBuffer* b = m_buffers.Head(); b; b = b->m_pNext)
+        if (b->m_bDirty)
+            return true;
+    return false;
+}
+
+void BTPagedFile::WriteDirtyPages() {
+    std::vector<BTPageBuffer*> dirty;
+    for (BTPageBuffer* b = m_buffers.Head(); b; b = b->m_pNext)
+        if (b->m_bDirty)
+            dirty.push_back(b);
+    std::sort(dirty.begin(), dirty.end(),
+              [](const BTPageBuffer* a, const BTPageBuffer* b) { return a->m_page < b->m_page; });
+    for (BTPageBuffer* b : dirty)
+        WritePage(b);
+}
+
+void BTPagedFile::FitLength() {
+    const auto length = static_cast<std::int64_t>(GetLength());
+    if (length == m_nPageEnd)
+        return;
+    if (length > m_nPageEnd && m_pJournal != nullptr)
+        m_pJournal->BeforeCut(*this, m_nPageEnd);
+    SetLength(static_cast<ULONGLONG>(m_nPageEnd));
+}
+
+void BTPagedFile::WritePendingHeader() {
+    if (!m_pendingHeader.empty())
+        WriteHeaderImage(m_pendingHeader);
+    m_pendingHeader.clear();
+}
+
+void BTPagedFile::MarkCommitted() {
     m_writtenSinceCommit.clear();
+    m_nCommittedEnd = CFile::IsOpen() ? static_cast<std::int64_t>(GetLength()) : m_nPageEnd;
 }
 
 void BTPagedFile::DiscardBuffers() {
@@ -234,6 +328,8 @@ void BTPagedFile::WritePage(BTPageBuffer* buffer) {
     try {
         if (m_writtenSinceCommit.insert(buffer->m_page).second)
             OnFirstPageWrite(buffer->m_page);
+        if (m_pJournal != nullptr)
+            m_pJournal->BeforeWrite(*this, buffer->m_page);
         Seek(buffer->m_page, begin);
         Write(buffer->m_data, kPageSize);
     } catch (...) {
@@ -269,14 +365,8 @@ BTPageBuffer* BTPagedFile::AllocPage() {
             e.m_strMessage = "The database is full: its file cannot grow beyond 2 GB.";
             throw e;
         }
+        // The file grows when the page is first written (or at the commit).
         buffer = GetPage(static_cast<LONG>(page), FALSE);
-        try {
-            SetLength(static_cast<ULONGLONG>(page + kPageSize));
-        } catch (...) {
-            // A page the file could not grow to must not stay cached.
-            BTPageCache::Get().Release(buffer);
-            throw;
-        }
         m_nPageEnd = page + kPageSize;
     }
     std::memset(buffer->m_data, 0, kPageSize);

@@ -7,9 +7,21 @@
 // Pages reach the file only through WritePage: when the cache evicts a dirty
 // buffer, and when WriteHeader (run by Close and Commit on a writable file)
 // writes every dirty buffer, drops all buffers and then stores the header.
+// A header image equal to the bytes already in the header area is not
+// written again, so committing a file that did not change writes nothing.
 // Before the first write of each page since the last commit, and before the
-// header area is overwritten, OnFirstPageWrite is called: the one place where
-// a rollback journal saves the committed image of a page.
+// header area is overwritten, OnFirstPageWrite is called.
+//
+// A file may belong to a rollback journal (SetJournal, journal.h). It then
+// tells the journal before every page or header write and before its length
+// is cut, and its commit is the journal's Commit, which writes the pages and
+// headers of all the journal's files but keeps their (now clean) buffers.
+//
+// New pages are added at the end without growing the file: a page reaches
+// the file when it is first written, and a commit sets the file's length to
+// its pages (GetPageAreaEnd). So the file on disk grows only by whole pages
+// that hold their contents, and a rollback gives a file back its length by
+// cutting it to its committed length.
 //
 // Contents states (see CBFile for the open/close transitions):
 //   NOT LOADED  not in the cache's list of open files, holds no buffers;
@@ -31,6 +43,7 @@
 #include "storage/paged_file_format.h"
 
 class CArchive;
+class BTJournal;
 
 // The header record as stored, read without checking it against a kind (for
 // diagnostics); m_nDataOffset is where the kind's header data begins.
@@ -72,7 +85,8 @@ public:
     void SetBufferLimit(int limit) { m_buffers.SetLimit(limit); }
 
     // A zero-filled, dirty, unpinned buffer for a new page: the first page of
-    // the free chain, else a page added at the end of the file. Throws
+    // the free chain, else a page added after the last one (the file grows
+    // when the page is written). Throws
     // CFileException diskFull (with its own message) when the file would grow
     // past 2^31 bytes.
     virtual BTPageBuffer* AllocPage();
@@ -108,6 +122,20 @@ public:
     // Drops every buffer without writing.
     void DiscardBuffers();
 
+    // ---- rollback journal ------------------------------------------------------
+    // Makes the file one of journal's files (null: none).
+    void SetJournal(BTJournal* journal) { m_pJournal = journal; }
+    BTJournal* GetJournal() const { return m_pJournal; }
+    // The length of the file at its last commit (or when it was opened).
+    std::int64_t GetCommittedLength() const { return m_nCommittedEnd; }
+    // Empties the file: every buffer is dropped, no page and no free page
+    // are left; the file is cut to its header area when it next commits
+    // (through the journal, so that a rollback brings the pages back).
+    void ResetContents();
+    // After the file was put back to its last commit behind its back (a
+    // rollback): drops every buffer and loads the header again.
+    void ReloadCommitted();
+
     // Throws BTDamageException naming this file and the page.
     [[noreturn]] void ThrowDamage(LONG page, const CString& what) const;
 
@@ -124,11 +152,23 @@ protected:
 
 private:
     friend class BTPageCache;
+    friend class BTJournal;
 
     std::vector<BYTE> StoreHeaderImage();
     void WriteHeaderImage(const std::vector<BYTE>& image);
+    bool HeaderOnDiskIs(const std::vector<BYTE>& image) const;
     void FreeBuffers(bool bWriteDirty);
     bool CanWriteBack() const;
+
+    // The steps of a journal's commit.
+    // Makes the header image; true when the file has anything to write.
+    bool PrepareCommit();
+    // Writes every dirty buffer in file order; the buffers stay.
+    void WriteDirtyPages();
+    // Sets the file's length to its pages (a cut is told to the journal).
+    void FitLength();
+    void WritePendingHeader();
+    void MarkCommitted();
 
     WORD m_nKind;
     WORD m_nVersion;
@@ -144,4 +184,11 @@ private:
 
     // Pages (and 0 for the header area) written since the last commit.
     std::unordered_set<LONG> m_writtenSinceCommit;
+
+    BTJournal* m_pJournal = nullptr;
+    std::int64_t m_nCommittedEnd = 0;
+    // The header area as it is on disk (empty when not known).
+    std::vector<BYTE> m_diskHeader;
+    // The header image a journal's commit is about to write.
+    std::vector<BYTE> m_pendingHeader;
 };

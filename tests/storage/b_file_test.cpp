@@ -124,8 +124,8 @@ TEST_F(BFileTest, CopyTakesTheBytesOnDisk) {
     auto e = bxtest::Entry("cached");
     f.m_tree.Insert(e.data(), static_cast<int>(e.size()));
     f.CopyTo("/copy1.bdx");  // the new page is only in the cache
-    EXPECT_EQ(m_fs.TEST_GetBytes("/copy1.bdx")->size(), 1024u + 2048u);  // length set, page not written
-    EXPECT_EQ((*m_fs.TEST_GetBytes("/copy1.bdx"))[1024], 0);
+    // A new page reaches the file when it is written: the copy has none.
+    EXPECT_EQ(m_fs.TEST_GetBytes("/copy1.bdx")->size(), 1024u);
     f.Commit();
     f.CopyTo("/copy2.bdx");
     EXPECT_EQ(*m_fs.TEST_GetBytes("/copy2.bdx"), *m_fs.TEST_GetBytes("/src.bdx"));

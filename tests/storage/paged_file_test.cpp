@@ -228,8 +228,9 @@ TEST_F(PagedFileTest, RenameNeverReplaces) {
     EXPECT_EQ(m_fs.TEST_GetBytes("/a.bdx"), nullptr);
 }
 
-// The hook a journal uses: once per page before its first write since the
-// last commit, and before the header area is overwritten.
+// The first-write hook: once per page before its first write since the
+// last commit, and before the header area is overwritten (only when its
+// bytes change: a commit that changes nothing in the header skips it).
 class HookedFile : public TreeFile {
 public:
     std::vector<LONG> firstWrites;
@@ -248,12 +249,40 @@ TEST_F(PagedFileTest, FirstWriteHookRunsOncePerPageAndCommit) {
     f.WritePage(f.GetPage(a));
     f.GetPage(a)->SetDirty();
     f.WritePage(f.GetPage(a));  // a second write of a: no second call
-    f.Commit();                 // b and the header
-    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{a, b, 0}));
+    f.Commit();                 // b; the header record did not change
+    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{a, b}));
     f.firstWrites.clear();
     f.GetPage(b)->SetDirty();
-    f.Commit();  // a new commit period
-    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{b, 0}));
+    f.FreePage(a);  // the free chain is in the header record
+    f.Commit();     // a new commit period
+    EXPECT_EQ(f.firstWrites, (std::vector<LONG>{a, b, 0}));
+}
+
+// New pages do not grow the file: a page reaches it when written, and a
+// commit sets the length to the pages (also down, after ResetContents).
+TEST_F(PagedFileTest, FileGrowsByWrittenPagesAndCommitSetsItsLength) {
+    TreeFile f;
+    f.Create();
+    ASSERT_TRUE(f.Open(CFile::modeReadWrite | CFile::shareExclusive));
+    const LONG a = f.AllocPage()->m_page;
+    f.AllocPage();
+    const LONG c = f.AllocPage()->m_page;
+    EXPECT_EQ(f.GetLength(), 1024u);
+    EXPECT_EQ(f.GetPageAreaEnd(), 1024 + 3 * 2048);
+    f.WritePage(f.GetPage(c, FALSE));
+    EXPECT_EQ(f.GetLength(), 1024u + 3 * 2048);
+    f.FreePage(a);
+    f.Commit();
+    EXPECT_EQ(f.GetLength(), 1024u + 3 * 2048);
+    EXPECT_EQ(f.GetCommittedLength(), 1024 + 3 * 2048);
+    f.ResetContents();
+    EXPECT_EQ(f.GetFreePageCount(), 0);
+    f.Commit();
+    EXPECT_EQ(f.GetLength(), 1024u);
+    f.Close();
+    ASSERT_TRUE(f.Open(CFile::modeReadWrite | CFile::shareExclusive));
+    EXPECT_EQ(f.GetPageCount(), 0);
+    f.Close();
 }
 
 }  // namespace

@@ -1,14 +1,24 @@
-// bxdb gen FILE --records N [--seed S] [--commit-every K]
+// bxdb gen FILE --records N [--seed S] [--commit-every K] [--crash-at-sync M]
 //
 // Creates FILE as a new database (or opens the one there) and adds N
 // generated records (storage/db_record_generator.h), deterministic for a
 // seed (default 1). It commits after every K records (default: once, at
 // the end) and after each commit prints "committed <records in database>"
 // and flushes, so that a caller killing the process knows what was durable.
+//
+// --crash-at-sync M (for crash tests): the M-th sync of any file does not
+// happen; instead the files are put back to what their last syncs made
+// durable, as a machine losing power would leave them
+// (platform/core/fault_file_system.h), and the tool exits with code 3.
 
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <unistd.h>
 
+#include "platform/core/fault_file_system.h"
 #include "platform/core/file.h"
+#include "platform/core/file_system.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
 #include "storage/db_database.h"
@@ -20,14 +30,18 @@ namespace bxdb {
 
 int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     auto usage = [&err]() {
-        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K]\n";
+        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K] [--crash-at-sync M]\n";
         return 2;
     };
     std::string path;
-    long long records = -1, seed = 1, every = 0;
+    long long records = -1, seed = 1, every = 0, crashAt = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        long long* target = a == "--records" ? &records : a == "--seed" ? &seed : a == "--commit-every" ? &every : nullptr;
+        long long* target = a == "--records"         ? &records
+                            : a == "--seed"          ? &seed
+                            : a == "--commit-every"  ? &every
+                            : a == "--crash-at-sync" ? &crashAt
+                                                     : nullptr;
         if (target != nullptr) {
             if (i + 1 >= args.size() || !ParseNumber(args[i + 1], *target))
                 return usage();
@@ -38,8 +52,20 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
             return usage();
         }
     }
-    if (path.empty() || records < 0 || every < 0 || seed < 0)
+    if (path.empty() || records < 0 || every < 0 || seed < 0 || crashAt < 0 || crashAt > 1000000)
         return usage();
+    std::unique_ptr<CFaultFileSystem> faults;
+    std::optional<CFileSystemScope> scope;
+    if (crashAt > 0) {
+        faults = std::make_unique<CFaultFileSystem>(PosixFileSystem());
+        faults->CrashAtSync(static_cast<int>(crashAt));
+        scope.emplace(*faults);
+    }
+    // After the crash nothing more may reach the files: leave at once.
+    auto crashed = [&faults]() {
+        if (faults && faults->HasCrashed())
+            _exit(3);
+    };
     if (every == 0)
         every = records > 0 ? records : 1;
 
@@ -50,10 +76,12 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
             fresh.Create();
         }
     } catch (const CException& e) {
+        crashed();
         err << "bxdb: cannot create " << path << ": " << ToUtf8(GetReportText(e)) << "\n";
         return 2;
     }
     std::unique_ptr<DBDatabase> db = OpenDatabase(path, true, err);
+    crashed();
     if (!db)
         return 2;
 
@@ -72,11 +100,14 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
             }
             if (i % every == 0 || i == records) {
                 db->Commit();
+                crashed();
                 out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
             }
         }
         db->Close();
+        crashed();
     } catch (const CException& e) {
+        crashed();
         err << "bxdb: " << ToUtf8(GetReportText(e)) << "\n";
         return 2;
     }

@@ -1,0 +1,138 @@
+#pragma once
+// BTJournal: the rollback journal that makes the commits of a group of paged
+// files (a database's data file and key file) atomic and durable, and lets
+// an abort put them back to their last commit while they stay open. The
+// file format and its invariants are in journal_format.h.
+//
+// The paged files call the journal before they change their file: before a
+// page is written (BeforeWrite) and before the file is cut (BeforeCut). The
+// first such call of a transaction makes the journal file with every file's
+// committed length; every call saves the committed images the change needs,
+// together with those of every other dirty page of the files that lies in
+// their committed part (one sync for many pages), and syncs the journal
+// before it returns. Pages added since the last commit need no image: the
+// committed length given back to the file removes them.
+//
+// States and transitions:
+//
+//            BeforeWrite / BeforeCut / Begin
+//   CLEAN ------------------------------------> ACTIVE ---+
+//     ^   (journal file made, header synced)      |  ^    | BeforeWrite,
+//     |                                           |  +----+ BeforeCut:
+//     |  Commit: pages (key file first), lengths, |         images appended
+//     |  headers written, each file synced, the   |         and synced
+//     +-- journal removed ------------------------+
+//     |                                           |
+//     +-- Rollback: images written back, lengths -+
+//         restored, files synced, journal removed;
+//         every file drops its buffers and reloads
+//
+//   CLEAN   no journal file; every file on disk is its last commit (pages
+//           beyond a file's committed length may have been written since,
+//           which the next journal's lengths cover).
+//   ACTIVE  the journal file exists with a valid header; every page of the
+//           committed part that was overwritten or cut has a durable record.
+//   Commit with nothing changed stays CLEAN and writes nothing.
+// A failure inside Commit leaves the journal ACTIVE: Rollback (the
+// database's Abort), or the recovery at the next open, undoes the partial
+// commit.
+//
+// Without a journal (Disabled, a benchmark's baseline) Commit does the same
+// writes and syncs, and Rollback only reloads: nothing is saved.
+//
+// The journal file is made through the installed file system beside the
+// data file. The file layer has no call yet to sync a folder or to make a
+// file with mode 0600: the journal's directory entry relies on the file's
+// own sync, and the file takes the database's mode (0666 less the umask).
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/file.h"
+#include "platform/core/types.h"
+
+class BTPagedFile;
+
+class BTJournal {
+public:
+    BTJournal();
+    ~BTJournal();
+    BTJournal(const BTJournal&) = delete;
+    BTJournal& operator=(const BTJournal&) = delete;
+
+    // The journal's path (a database: the data path + "-journal").
+    void SetPathName(const CString& path) { m_strPath = path; }
+    const CString& GetPathName() const { return m_strPath; }
+    // Registers a file as index GetFileCount(); at most journal::kMaxFiles.
+    // The file calls back into the journal from then on.
+    void AddFile(BTPagedFile* file);
+    int GetFileCount() const { return static_cast<int>(m_files.size()); }
+
+    bool IsActive() const { return m_pFile != nullptr; }
+    // Records written to the journal file in this transaction.
+    int GetRecordCount() const { return m_nRecords; }
+
+    // ---- calls of the paged files -------------------------------------------------
+    // Before the bytes at offset (0: the header area, else a page) of file
+    // are overwritten.
+    void BeforeWrite(BTPagedFile& file, LONG offset);
+    // Before file is cut to newLength.
+    void BeforeCut(BTPagedFile& file, std::int64_t newLength);
+
+    // ---- transactions -------------------------------------------------------------
+    // Makes the journal now (before a change that is not a page write, such
+    // as making a missing file that a rollback must remove again).
+    void Begin();
+    // Writes every open, writable file's dirty pages (from the last
+    // registered file to the first: a database registers its data file
+    // first, so the key pages go first), sets each file's length to its
+    // pages, writes the headers that changed, syncs each changed file, and
+    // removes the journal.
+    void Commit();
+    // Drops every buffer of every file, puts the files back to their last
+    // commit, removes the journal, and makes every open file reload its
+    // header (BTPagedFile::ReloadCommitted).
+    void Rollback();
+
+    // Rolls back a journal left by a crash, before the files are opened:
+    // filePaths in the journal's file order. Returns false with *pError
+    // filled (the files stay as they are) when a file or the journal cannot
+    // be opened for writing; true when there was nothing to do or the
+    // journal was rolled back (or discarded as torn) and removed.
+    static bool Recover(const CString& journalPath, const std::vector<CString>& filePaths,
+                        CFileException* pError = nullptr);
+
+    // Turns journaling off for the whole process (a benchmark's baseline:
+    // the same commits without journal files). On by default.
+    static void TEST_SetEnabled(bool enabled);
+    static bool IsEnabled();
+
+private:
+    struct Saved {
+        int file;
+        LONG offset;
+    };
+    struct FileState {
+        BTPagedFile* file = nullptr;
+        std::int64_t committedLength = -1;  // as written into this journal's header
+        std::unordered_set<LONG> journaled;
+    };
+
+    int IndexOf(const BTPagedFile& file) const;
+    void Create();
+    // Appends the committed images of the listed places and syncs.
+    void Append(const std::vector<Saved>& places);
+    // The dirty pages of every file that a later write would need saved.
+    void CollectDirty(std::vector<Saved>& out) const;
+    bool NeedsImage(int file, LONG offset) const;
+    void Remove();
+
+    CString m_strPath;
+    std::vector<FileState> m_files;
+    std::unique_ptr<CFile> m_pFile;  // the journal file while ACTIVE
+    std::uint32_t m_nSalt = 0;
+    std::uint64_t m_nEnd = 0;        // where the next record goes
+    int m_nRecords = 0;
+};
