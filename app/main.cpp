@@ -1,5 +1,17 @@
 // The program's entry point: the application object does the rest (start-up,
-// the event loop and shut-down).
+// the event loop and shut-down). Here the layers above the framework give it
+// their document classes: the database document of records/.
 #include "framework/ui/application_window.h"
+#include "records/db_document.h"
 
-int main(int argc, char** argv) { return RunBibrex(argc, argv); }
+int main(int argc, char** argv) {
+    CAppStartOptions options;
+    options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
+        classes.database = RUNTIME_CLASS(DBDocument);
+    };
+    options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
+                                       CObject* pHint) {
+        UpdateAllRecordDocuments(databaseTemplate, pSender, lHint, pHint);
+    };
+    return RunBibrex(argc, argv, std::move(options));
+}

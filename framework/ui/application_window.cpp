@@ -1,5 +1,7 @@
 #include "framework/ui/application_window.h"
 
+#include "framework/file_document_template.h"
+
 #include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QGuiApplication>
@@ -138,7 +140,9 @@ BOOL CBibrexWinApp::InitInstance(const QStringList& args) {
     // 5. Documents: the manager, the recent list, the six templates, and
     // what start-up loads.
     InitDocManager();
-    RegisterDocTemplates(AppTemplateClasses());
+    CAppTemplateClasses classes = AppTemplateClasses();
+    if (m_options.adjustTemplateClasses) m_options.adjustTemplateClasses(classes);
+    RegisterDocTemplates(classes);
     LoadStartupData();
 
     // 6. The main frame.
@@ -321,6 +325,11 @@ void CBibrexWinApp::OnFileNewChoose() {
     }
     if (chosen < 0 || chosen >= static_cast<int>(kinds.size())) return;
     m_pDocManager->OnFileNew(kinds[static_cast<std::size_t>(chosen)]);
+}
+
+void CBibrexWinApp::UpdateAllRecordDocuments(CView* pSender, long lHint, CObject* pHint) {
+    if (m_options.updateRecordDocuments && m_pDatabaseTemplate != nullptr)
+        m_options.updateRecordDocuments(*m_pDatabaseTemplate, pSender, lHint, pHint);
 }
 
 int RunBibrex(int argc, char** argv, CAppStartOptions options) {

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "framework/app_command_line.h"
+#include "framework/app_pending_documents.h"
 #include "framework/open_files.h"
 #include "framework/ui/file_document_dialogs.h"
 #include "framework/ui/mdi_child_frame_factory.h"
@@ -53,6 +54,14 @@ struct CAppStartOptions {
     UINT startShowCmd = 1;
     // The program's folder ("" keeps the executable's).
     CString programFolder;
+    // The document classes of the six templates, from the layers above the
+    // framework (the database document lives in records/); empty keeps the
+    // framework's own choice for every kind.
+    std::function<void(CAppTemplateClasses&)> adjustTemplateClasses;
+    // Tells the record documents of every open database (hint broadcast);
+    // the database document layer provides it.
+    std::function<void(CDocTemplate& databaseTemplate, CView* pSender, long lHint, CObject* pHint)>
+        updateRecordDocuments;
 };
 
 class CBibrexWinApp : public CBibrexApp {
@@ -69,6 +78,8 @@ public:
     // The event loop; returns ExitInstance's code.
     int Run();
     virtual int ExitInstance();
+    // Hands the broadcast to the database document layer (start options).
+    void UpdateAllRecordDocuments(CView* pSender, long lHint, CObject* pHint) override;
     // The code the process ends with when InitInstance failed (0 when
     // another copy was brought forward).
     int GetStartFailureCode() const { return m_nStartFailure; }
