@@ -6,10 +6,17 @@
 // trees' headers in the data file beside it (same name, ".bdt"). Trees
 // without a known header (sort indexes, other kinds of files) are found among
 // the pages; every page must be in exactly one tree or on the free chain.
+//
+// A database file with a rollback journal beside it ("NAME.bdt-journal") is
+// between a crash and the open that rolls the journal back: its bytes are
+// not a committed state, so the check reports the journal and fails
+// without looking further (open the database, e.g. with `bxdb stats`, to
+// roll it back).
 
 #include <ostream>
 
 #include "storage/btree_check.h"
+#include "storage/journal_format.h"
 #include "storage/paged_file.h"
 #include "storage/paged_file_format.h"
 #include "tools/bxdb/commands.h"
@@ -63,6 +70,20 @@ int CheckCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) {
         err << "usage: bxdb check FILE\n";
         return 2;
+    }
+    const std::string& path = args[0];
+    const std::size_t dot = path.find_last_of('.');
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (ext == ".bdt" || ext == ".bdx") {
+        const std::string journalPath = path.substr(0, dot) + ".bdt" + journal::kSuffix;
+        if (CFile::Exists(journalPath)) {
+            out << "a rollback journal is left beside the database (" << journalPath
+                << "): open the database to roll it back\n";
+            return 1;
+        }
     }
     BTHeaderRecord record;
     std::vector<BYTE> area;
