@@ -1,0 +1,262 @@
+// The key-file rebuild and the duplicate-index rebuild beside SQLite's
+// REINDEX of comparable indexes, in the same run.
+//
+//   rebuild_bench [--records=N] [--benchmark_filter=REGEX] [benchmark flags]
+//
+// Workloads:
+//   bibrex/full_rebuild   DBRebuildOperation over every record: the key file
+//                         emptied and every index built again (workform,
+//                         authors, journal, titles, dates, keywords, words,
+//                         sort slots 0 and 1, duplicates), then committed.
+//   bibrex/dupe_rebuild   DBFindDuplicatesOperation: the duplicate index
+//                         built again and committed.
+//   sqlite/reindex        REINDEX of a table with one row per record and an
+//                         index per comparable key (workform, author,
+//                         journal, title, date, keywords, record number,
+//                         author-title-date sort key, duplicate key), in one
+//                         transaction.
+//   sqlite/dupe_reindex   REINDEX of the duplicate-key index alone.
+// Both sides start from a database built untimed from the same generated
+// records and sync their commit to disk (synchronous=FULL for SQLite). The
+// SQLite side indexes one key per record and index, so it does less than
+// the key file, whose term and word indexes hold one key per term. The
+// table at the end gives records per second and the ratio.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/file.h"
+#include "platform/core/file_system.h"
+#include "platform/core/temp_file.h"
+#include "storage/db_database.h"
+#include "storage/db_record.h"
+#include "storage/db_record_generator.h"
+#include "storage/duplicate_index.h"
+#include "storage/key_file_rebuild.h"
+
+namespace {
+
+long g_records = 100000;
+std::string g_dir;
+std::map<std::string, double> g_perSec;
+
+std::string DbPath(const char* name) { return g_dir + "/" + name; }
+
+constexpr UINT kOpenRW = CFile::modeReadWrite | CFile::shareExclusive;
+
+// The database, built once (untimed).
+const std::string& BibrexDatabase() {
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = DbPath("rebuild.bdt");
+    DBRecordGenerator gen(42);
+    DBDatabase db;
+    db.SetPathName(path);
+    db.Create();
+    db.Open(kOpenRW);
+    DBRecord r;
+    r.m_bAutoDelete = false;
+    for (long i = 0; i < g_records; ++i) {
+        r.DeleteContents();
+        gen.Fill(r);
+        r.SetRecordNumber(10 + 10 * i);
+        db.AddRecord(r, db.GetFreeRecordNumber());
+        if ((i + 1) % 1000 == 0)
+            db.Commit();
+    }
+    db.Close();
+    return path;
+}
+
+void BM_BibrexFullRebuild(benchmark::State& state) {
+    DBDatabase db;
+    db.SetPathName(BibrexDatabase());
+    db.Open(kOpenRW);
+    for (auto _ : state) {
+        if (!RunKeyFileRebuild(db, DBDatabase::kCaptionRebuildingKeys))
+            state.SkipWithError("rebuild failed");
+    }
+    db.Close();
+    state.SetItemsProcessed(state.iterations() * g_records);
+}
+
+void BM_BibrexDupeRebuild(benchmark::State& state) {
+    DBDatabase db;
+    db.SetPathName(BibrexDatabase());
+    db.Open(kOpenRW);
+    for (auto _ : state) {
+        DBFindDuplicatesOperation op(&db);
+        if (!op.Run())
+            state.SkipWithError("rebuild failed");
+    }
+    db.Close();
+    state.SetItemsProcessed(state.iterations() * g_records);
+}
+
+// ---- sqlite ---------------------------------------------------------------------------
+
+void Exec(sqlite3* db, const char* sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        std::cerr << "sqlite: " << (msg ? msg : "?") << "\n";
+        sqlite3_free(msg);
+        std::abort();
+    }
+}
+
+const std::string& SqliteDatabase() {
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = DbPath("rebuild.sqlite");
+    // The same records, their keys taken from the database built above.
+    DBDatabase source;
+    source.SetPathName(BibrexDatabase());
+    source.Open(kOpenRW);
+    DBDupeIndex& dupes = GetDupeIndex(source);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, "PRAGMA page_size=2048");
+    Exec(db,
+         "CREATE TABLE records(id INTEGER PRIMARY KEY, number INTEGER, workform INTEGER, author TEXT, "
+         "journal TEXT, title TEXT, date TEXT, keywords TEXT, sortkey BLOB, dupkey TEXT)");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    Exec(db, "BEGIN");
+    DBRecord r;
+    r.m_bAutoDelete = false;
+    const DBRecordSet& all = source.GetAllRecords();
+    BYTE key[kSortKeyMaxLength];
+    for (int id = all.GetNext(-1); id >= 0; id = all.GetNext(id)) {
+        r.DeleteContents();
+        source.LoadRecord(r, id);
+        int n = source.GetSortIndex(1).MakeSortKey(r, key);
+        CString dupKey;
+        dupes.MakeKey(dupKey, r);
+        auto text = [&](int col, const CString& s) {
+            sqlite3_bind_text(insert, col, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_int64(insert, 2, r.GetRecordNumber());
+        sqlite3_bind_int64(insert, 3, r.GetWorkformID());
+        text(4, r.GetField(1).GetText());
+        text(5, r.GetField(10).GetText());
+        text(6, r.GetField(4).GetText());
+        text(7, r.GetField(20).GetText());
+        text(8, r.GetField(45).GetText());
+        sqlite3_bind_blob(insert, 9, key, n, SQLITE_TRANSIENT);
+        text(10, dupKey);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(insert);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(insert);
+    for (const char* sql :
+         {"CREATE INDEX i_workform ON records(workform, id)", "CREATE INDEX i_author ON records(author, id)",
+          "CREATE INDEX i_journal ON records(journal, id)", "CREATE INDEX i_title ON records(title, id)",
+          "CREATE INDEX i_date ON records(date, id)", "CREATE INDEX i_keywords ON records(keywords, id)",
+          "CREATE INDEX i_number ON records(number, id)", "CREATE INDEX i_sort ON records(sortkey)",
+          "CREATE INDEX i_dupkey ON records(dupkey, id)"})
+        Exec(db, sql);
+    sqlite3_close(db);
+    source.Close();
+    return path;
+}
+
+void SqliteReindex(benchmark::State& state, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(SqliteDatabase().c_str(), &db);
+    Exec(db, "PRAGMA synchronous=FULL");
+    for (auto _ : state) {
+        Exec(db, "BEGIN");
+        Exec(db, sql);
+        Exec(db, "COMMIT");
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * g_records);
+}
+
+void BM_SqliteReindex(benchmark::State& state) { SqliteReindex(state, "REINDEX records"); }
+void BM_SqliteDupeReindex(benchmark::State& state) { SqliteReindex(state, "REINDEX i_dupkey"); }
+
+// ---- reporting ------------------------------------------------------------------------
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            std::size_t cut = name.find('/', name.find('/') + 1);
+            if (cut != std::string::npos)
+                name.resize(cut);
+            auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end())
+                g_perSec[name] = it->second;
+        }
+    }
+};
+
+void PrintTable() {
+    std::printf("\n%-14s %16s %16s %8s %14s\n", "workload", "bibrex rec/s", "sqlite rec/s", "ratio", "bibrex total s");
+    const std::pair<const char*, const char*> rows[] = {{"full_rebuild", "reindex"}, {"dupe_rebuild", "dupe_reindex"}};
+    for (const auto& [mine, theirs] : rows) {
+        double b = g_perSec[std::string("bibrex/") + mine];
+        double s = g_perSec[std::string("sqlite/") + theirs];
+        if (b == 0 && s == 0)
+            continue;
+        std::printf("%-14s %16.0f %16.0f %8.2f %14.2f\n", mine, b, s, s > 0 ? b / s : 0.0,
+                    b > 0 ? static_cast<double>(g_records) / b : 0.0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--records=", 0) == 0)
+            g_records = std::stol(a.substr(10));
+        else
+            rest.push_back(argv[i]);
+    }
+    int n = static_cast<int>(rest.size());
+    char date[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    std::printf("rebuild_bench %s, %s, build %s, sqlite %s, %ld records\n", BX_VERSION, date, BX_BUILD_TYPE,
+                sqlite3_libversion(), g_records);
+#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
+    std::printf("WARNING: this build is not optimised; the figures say little\n");
+#endif
+    CTempFile anchor("bxbench");
+    g_dir = anchor.GetPath() + ".d";
+    if (GetFileSystem().MakeFolder(g_dir, 0700) != 0)
+        return 2;
+    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    reg("bibrex/full_rebuild", BM_BibrexFullRebuild);
+    reg("sqlite/reindex", BM_SqliteReindex);
+    reg("bibrex/dupe_rebuild", BM_BibrexDupeRebuild);
+    reg("sqlite/dupe_reindex", BM_SqliteDupeReindex);
+    benchmark::Initialize(&n, rest.data());
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintTable();
+    for (const char* f : {"rebuild.bdt", "rebuild.bdx", "rebuild.bdt-journal", "rebuild.sqlite"})
+        std::remove(DbPath(f).c_str());
+    GetFileSystem().RemoveFolder(g_dir);
+    return 0;
+}
