@@ -1017,16 +1017,33 @@ void DBDatabase::IndexRemove(const DBRecord& record) {
         m_pDupeIndex->RemoveRecord(record);
 }
 
+void DBDatabase::RollBackFailedChange() {
+    // A change that failed half-way (a write that failed while the cache
+    // made room, an index that could not keep up) left the store and the
+    // indexes disagreeing: the next commit must not keep that, so the
+    // database goes back to its last commit.
+    try {
+        AbortFiles();
+    } catch (const CException&) {
+        // The journal stays on disk: the next open rolls it back.
+    }
+}
+
 void DBDatabase::AddRecord(DBRecord& record, LONG id) {
     if (id < 0)
         ReportDamage();
     record.SetRecordID(id);
-    // An id that holds a record already is damage (the all-records set and
-    // the store disagree): nothing is written then.
-    if (!m_recordStore.WriteObject(record, static_cast<DWORD>(id)))
-        ReportDamage();
-    m_allRecords.Add(id);
-    IndexAdd(record);
+    try {
+        // An id that holds a record already is damage (the all-records set
+        // and the store disagree): nothing is written then.
+        if (!m_recordStore.WriteObject(record, static_cast<DWORD>(id)))
+            ReportDamage();
+        m_allRecords.Add(id);
+        IndexAdd(record);
+    } catch (...) {
+        RollBackFailedChange();
+        throw;
+    }
 }
 
 void DBDatabase::UpdateRecord(DBRecord& record) {
@@ -1034,16 +1051,26 @@ void DBDatabase::UpdateRecord(DBRecord& record) {
     DBRecord stored;
     stored.m_bAutoDelete = false;
     LoadRecord(stored, id);
-    IndexUpdate(stored, record);
-    m_recordStore.RewriteObject(record, static_cast<DWORD>(id));
+    try {
+        IndexUpdate(stored, record);
+        m_recordStore.RewriteObject(record, static_cast<DWORD>(id));
+    } catch (...) {
+        RollBackFailedChange();
+        throw;
+    }
 }
 
 void DBDatabase::DeleteRecord(LONG id) {
     DBRecord stored;
     stored.m_bAutoDelete = false;
     LoadRecord(stored, id);
-    IndexRemove(stored);
-    m_recordStore.DeleteObject(static_cast<DWORD>(id));
+    try {
+        IndexRemove(stored);
+        m_recordStore.DeleteObject(static_cast<DWORD>(id));
+    } catch (...) {
+        RollBackFailedChange();
+        throw;
+    }
     m_allRecords.Remove(id);
     m_markedRecords.Remove(id);
     for (auto& group : m_groups) group->Remove(id);

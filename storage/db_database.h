@@ -40,7 +40,10 @@
 //
 // Record operations (AddRecord, UpdateRecord, DeleteRecord, LoadRecord)
 // need an open, writable database and leave the page caches dirty until the
-// next Commit. Indexes are updated in a fixed order: the workform index, the
+// next Commit. A change that fails after it began to write rolls the
+// database back to its last commit (Abort) before the exception leaves, so
+// that no later commit stores a record without its index entries or the
+// reverse; work since the last commit is undone with it. Indexes are updated in a fixed order: the workform index, the
 // six field indexes (authors, journal, titles, dates, keywords, words), each
 // built sort slot from slot 0 up, then the duplicate index. Indexes other
 // than the sort slots attach through DBRecordIndex.
@@ -265,6 +268,8 @@ private:
     void ReloadAfterRollback();
     // Rolls back only the files (no reload), for the paths that close.
     void RollBackQuietly();
+    // Abort after a record change failed half-way (errors swallowed).
+    void RollBackFailedChange();
     // Closes both files (and the scratch file) without writing anything.
     void CloseWithoutWriting();
     void CloseScratchFile();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <optional>
 #include <random>
 
@@ -21,22 +22,36 @@ namespace {
 
 bool g_enabled = true;
 
-const std::array<std::uint32_t, 256>& CrcTable() {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+// CRC-32 tables for eight bytes at a time: t[0] is the classic byte table,
+// t[k][b] the CRC of byte b followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+const CrcTables& Tables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::uint32_t i = 0; i < 256; ++i)
+            for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    return table;
+    return tables;
 }
 
 std::uint32_t CrcUpdate(std::uint32_t crc, const BYTE* p, std::size_t n) {
-    const auto& t = CrcTable();
-    for (std::size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    const CrcTables& t = Tables();
+    while (n >= 8) {
+        const std::uint32_t lo = crc ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                        std::uint32_t(p[3]) << 24);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+              t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    for (; n > 0; --n, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
@@ -64,8 +79,9 @@ bool ReadAt(CFile& file, std::uint64_t offset, BYTE* out, std::size_t n) {
 }
 
 std::uint32_t NewSalt() {
-    std::random_device rd;
-    std::uint32_t salt = rd();
+    // Seeded once: a journal needs a salt unlike the last one, not a secret.
+    static std::mt19937 generator{std::random_device{}()};
+    const std::uint32_t salt = generator();
     return salt != 0 ? salt : 1;
 }
 
@@ -213,6 +229,8 @@ void BTJournal::BeforeWrite(BTPagedFile& file, LONG offset) {
     std::vector<Saved> places{{index, offset}};
     CollectDirty(places);
     Append(places);
+    // ACTIVE, with the image the write needs durable.
+    assert(IsActive() && !NeedsImage(index, offset));
 }
 
 void BTJournal::BeforeCut(BTPagedFile& file, std::int64_t newLength) {
@@ -257,7 +275,7 @@ void BTJournal::CollectDirty(std::vector<Saved>& out) const {
     }
 }
 
-void BTJournal::Create() {
+void BTJournal::Create(bool bSync) {
     if (IsActive())
         return;
     auto file = std::make_unique<CFile>();
@@ -284,7 +302,9 @@ void BTJournal::Create() {
     Put32(h + kHeaderChecksumOffset, Checksum(m_nSalt, h, kHeaderChecksumOffset));
     try {
         file->Write(h, kHeaderSize);
-        file->Sync();
+        // Records about to follow are synced with the header in one go.
+        if (bSync)
+            file->Sync();
     } catch (...) {
         file->Abort();
         try {
@@ -303,7 +323,8 @@ void BTJournal::Create() {
 }
 
 void BTJournal::Append(const std::vector<Saved>& places) {
-    Create();
+    const bool made = !IsActive();
+    Create(false);
     std::vector<BYTE> out;
     out.reserve(places.size() * (kRecordHeadSize + kPageSize + kRecordTailSize));
     for (const Saved& s : places) {
@@ -330,9 +351,22 @@ void BTJournal::Append(const std::vector<Saved>& places) {
         f.CFile::Seek(static_cast<LONGLONG>(savedPosition), CFile::begin);
         Put32(r + kRecordHeadSize + size, Checksum(m_nSalt, r, kRecordHeadSize + size));
     }
-    m_pFile->Seek(static_cast<LONGLONG>(m_nEnd), CFile::begin);
-    m_pFile->Write(out.data(), static_cast<UINT>(out.size()));
-    m_pFile->Sync();
+    try {
+        m_pFile->Seek(static_cast<LONGLONG>(m_nEnd), CFile::begin);
+        m_pFile->Write(out.data(), static_cast<UINT>(out.size()));
+        m_pFile->Sync();
+    } catch (...) {
+        if (made) {
+            // Nothing of this journal is known durable: it goes, unused.
+            m_pFile->Abort();
+            m_pFile.reset();
+            try {
+                CFile::Remove(m_strPath);
+            } catch (const CException&) {
+            }
+        }
+        throw;
+    }
     // Only records known durable count (invariant 1).
     m_nEnd += out.size();
     m_nRecords += static_cast<int>(places.size());
@@ -384,6 +418,7 @@ void BTJournal::Commit() {
     for (FileState& fs : m_files)
         if (fs.file->CFile::IsOpen())
             fs.file->MarkCommitted();
+    assert(!IsActive());  // CLEAN
 }
 
 void BTJournal::Rollback() {
@@ -428,6 +463,7 @@ void BTJournal::Rollback() {
         Remove();
     }
     for (FileState& fs : m_files) fs.file->ReloadCommitted();
+    assert(!IsActive());  // CLEAN
 }
 
 bool BTJournal::Recover(const CString& journalPath, const std::vector<CString>& filePaths, CFileException* pError) {

@@ -121,7 +121,8 @@ private:
     };
 
     int IndexOf(const BTPagedFile& file) const;
-    void Create();
+    // Makes the journal file with its header (synced when bSync).
+    void Create(bool bSync = true);
     // Appends the committed images of the listed places and syncs.
     void Append(const std::vector<Saved>& places);
     // The dirty pages of every file that a later write would need saved.

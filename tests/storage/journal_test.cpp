@@ -68,7 +68,9 @@ struct JournalFixture : ::testing::Test {
             r.SetDatabase(&db);
             ASSERT_TRUE(r.InitNew());
             gen.Fill(r);
-            ASSERT_TRUE(r.Save(-1, 0));
+            // A failed save (reported by the record) ends the work here.
+            if (!r.Save(-1, 0))
+                throw CUserException();
         }
     }
 
@@ -132,7 +134,7 @@ TEST_F(JournalFixture, CrashAtEverySyncLeavesACommittedState) {
             DBDatabase db;
             db.SetPathName(kData);
             ASSERT_TRUE(db.Open(kOpenRW));
-            AddRecords(db, 120, 11);
+            AddRecords(db, 300, 11);
             db.Commit();
             reached = Phase::first;
             AddRecords(db, 5, 12);
@@ -148,11 +150,11 @@ TEST_F(JournalFixture, CrashAtEverySyncLeavesACommittedState) {
         const long count = OpenAndCount();
         SCOPED_TRACE("crash at sync " + std::to_string(n));
         if (reached == Phase::second)
-            EXPECT_EQ(count, 164);
+            EXPECT_EQ(count, 344);
         else if (reached == Phase::first)
-            EXPECT_TRUE(count == 160 || count == 164) << count;
+            EXPECT_TRUE(count == 340 || count == 344) << count;
         else
-            EXPECT_TRUE(count == 40 || count == 160) << count;
+            EXPECT_TRUE(count == 40 || count == 340) << count;
     }
     EXPECT_TRUE(finished);
     EXPECT_GE(crashes, 6);  // two commits of three syncs each at least
@@ -166,7 +168,7 @@ TEST_F(JournalFixture, FailedWriteThenAbortRestoresTheLastCommit) {
     const Snapshot base = Files();
     for (bool partial : {false, true}) {
         bool finished = false;
-        for (int n = 1; !finished && n < 400; n += 7) {
+        for (int n = 1; !finished && n < 1000; n += 13) {
             SCOPED_TRACE((partial ? "torn write " : "failed write ") + std::to_string(n));
             mem.TEST_SetBytes(kData, base.data);
             mem.TEST_SetBytes(kKey, base.key);
@@ -175,18 +177,26 @@ TEST_F(JournalFixture, FailedWriteThenAbortRestoresTheLastCommit) {
             db.SetPathName(kData);
             ASSERT_TRUE(db.Open(kOpenRW));
             faults.FailWrite(n, EIO, partial);
-            bool failed = false;
+            bool failed = false, inSave = true;
             try {
-                AddRecords(db, 120, 11);
+                AddRecords(db, 300, 11);
+                inSave = false;
                 db.Commit();
             } catch (const CException&) {
                 failed = true;
             }
             faults.Reset();
+            if (failed && inSave) {
+                // A change that failed half-way took the database back to its
+                // last commit by itself: a commit now keeps nothing of it.
+                EXPECT_EQ(db.GetAllRecords().GetCount(), 40);
+                db.Commit();
+                EXPECT_TRUE(Files() == base);
+            }
             if (!failed) {
                 finished = true;
                 db.Close();
-                EXPECT_EQ(OpenAndCount(), 160);
+                EXPECT_EQ(OpenAndCount(), 340);
                 continue;
             }
             db.Abort();
@@ -219,7 +229,7 @@ TEST_F(JournalFixture, JournalLeftByAFailedRollbackIsRolledBackAtOpen) {
             ASSERT_TRUE(db.Open(kOpenRW));
             faults.FailWrite(n, EIO, false, true);
             try {
-                AddRecords(db, 120, 11);
+                AddRecords(db, 300, 11);
                 db.Commit();
                 ADD_FAILURE() << "the work went through";
             } catch (const CException&) {
@@ -246,7 +256,7 @@ TEST_F(JournalFixture, AbortAfterEvictionsIsByteIdenticalAndKeepsTheDatabaseOpen
     db.SetPathName(kData);
     ASSERT_TRUE(db.Open(kOpenRW));
     db.GetMarkedRecords().Add(2);
-    AddRecords(db, 150, 21);
+    AddRecords(db, 400, 21);
     db.DeleteRecord(5);
     db.GetMarkedRecords().Add(100);  // a record the abort takes away
     ASSERT_TRUE(CFile::Exists(kJournal));
