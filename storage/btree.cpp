@@ -454,6 +454,22 @@ std::vector<std::size_t> Partition(const std::vector<int>& pre, bool leaf, int m
     return cuts;
 }
 
+// Cut points {0, k, N} for a node at the right edge of its level that
+// overflowed by an append: the left node keeps as much as fits and the new
+// right node takes the rest, so that ascending inserts leave full nodes
+// behind them instead of sharing with the left neighbour at every overflow.
+// Empty when no such cut exists (the caller partitions as usual).
+std::vector<std::size_t> RightEdgeCuts(const std::vector<int>& pre, bool leaf) {
+    const std::size_t N = pre.size() - 1;
+    Partitioner P{pre, leaf, Capacity(leaf)};
+    const std::size_t minItems = leaf ? 1 : 2;
+    for (std::size_t k = N >= minItems ? N - minItems : 0; k >= minItems; --k) {
+        if (P.Fits(0, k))
+            return P.Fits(k, N) ? std::vector<std::size_t>{0, k, N} : std::vector<std::size_t>{};
+    }
+    return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -563,7 +579,7 @@ void BTree::ProcessNode(int level, LONG page, bool leaf, std::vector<Item>& item
             return;
         }
         const LONG pages[1] = {page};
-        Redistribute(0, leaf, items, pages, 1, 0, lastChanged, false, deleting);
+        Redistribute(0, leaf, items, pages, 1, 0, lastChanged, false, deleting, m_bAppending && !deleting);
         return;
     }
 
@@ -579,8 +595,27 @@ void BTree::ProcessNode(int level, LONG page, bool leaf, std::vector<Item>& item
         return;
     }
 
-    // A partner under the same parent: the next child, else the previous one.
     const int pos = m_path[level - 1].pos;
+    if (used > cap && m_bAppending && !deleting) {
+        // An append that overflows a node on the tree's right edge: split.
+        bool rightmost;
+        {
+            Node node(GetPage(page));
+            rightmost = NNext(node.d()) == 0;
+        }
+        if (rightmost) {
+            if (maxChanged && !leaf) {
+                items.back().off = newMax.off;
+                items.back().len = newMax.len;
+                items.back().keep = false;
+            }
+            const LONG pages[1] = {page};
+            Redistribute(level, leaf, items, pages, 1, pos, lastChanged, false, deleting, true);
+            return;
+        }
+    }
+
+    // A partner under the same parent: the next child, else the previous one.
     LONG parentPage = m_path[level - 1].page;
     int parentCount;
     LONG partner = 0;
@@ -678,14 +713,19 @@ void BTree::ProcessNode(int level, LONG page, bool leaf, std::vector<Item>& item
 // existing nodes (left to right, adjacent on their level, children
 // parentPos.. of their parent), and tells the parent. lastChanged: the
 // last leaf entry of the list is not the last entry the last node had.
+// rightEdge: an append at the right edge, cut as RightEdgeCuts says.
 void BTree::Redistribute(int level, bool leaf, std::vector<Item>& items, const LONG* pages, int nPages,
-                         int parentPos, bool lastChanged, bool allowMerge, bool deleting) {
+                         int parentPos, bool lastChanged, bool allowMerge, bool deleting, bool rightEdge) {
     const Scratch& s = GetScratch();
     const int type = leaf ? kNodeLeaf : kNodeInternal;
     std::vector<int> pre(items.size() + 1, 0);
     for (std::size_t i = 0; i < items.size(); ++i)
         pre[i + 1] = pre[i] + ItemSize(items[i].len, leaf);
-    std::vector<std::size_t> cuts = Partition(pre, leaf, allowMerge ? 1 : 2);
+    std::vector<std::size_t> cuts;
+    if (rightEdge)
+        cuts = RightEdgeCuts(pre, leaf);
+    if (cuts.empty())
+        cuts = Partition(pre, leaf, allowMerge ? 1 : 2);
     const int m = static_cast<int>(cuts.size()) - 1;
 
     if (level == 0 && m > 1 && m_header.m_height >= kMaxDepth)
@@ -970,6 +1010,11 @@ int BTree::DoInsert(bool bReplace) {
     Item entry;
     entry.off = s.Add(m_current, len);
     entry.len = len;
+    struct AppendFlag {
+        bool& flag;
+        ~AppendFlag() { flag = false; }
+    } appendFlag{m_bAppending};
+    m_bAppending = !exact && pos == n && leafPage == m_header.m_lastLeaf;
     bool lastChanged;
     if (exact) {
         items[static_cast<std::size_t>(pos)] = entry;

@@ -206,7 +206,7 @@ private:
     void PropagateMax(int level, const Item& key);
     void Unlink(LONG page, bool leaf);
     void Redistribute(int level, bool leaf, std::vector<Item>& items, const LONG* pages, int nPages, int parentPos,
-                      bool lastChanged, bool allowMerge, bool deleting);
+                      bool lastChanged, bool allowMerge, bool deleting, bool rightEdge = false);
     [[noreturn]] void Damage(LONG page, const char* what) const;
 
     BTPagedFile* m_pFile;
@@ -222,6 +222,9 @@ private:
     };
     PathStep m_path[kMaxDepth];
     int m_nDepth = 0;
+    // The insert under way adds an entry after the last one of the tree:
+    // full nodes at the right edge split instead of sharing (ProcessNode).
+    bool m_bAppending = false;
 };
 
 // A tree whose entries are a 2-byte key length k, k key bytes, then data;
