@@ -403,3 +403,34 @@ TEST_F(BTreeTest, CheckerFindsStructuralFaults) {
 }
 
 }  // namespace
+
+// Ascending inserts (record ids, record numbers) split full nodes at the
+// right edge: the leaves behind the last one stay full, and the tree is
+// sound and complete. Random inserts into the same tree still share.
+TEST_F(BTreeTest, AscendingInsertsLeaveFullLeavesBehind) {
+    const std::string data(100, 'd');
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(Insert(Key(i), data), 0);
+    ExpectSound();
+    // Entry: 2-byte key length, 7 key bytes, 100 data bytes, and a slot.
+    const int perLeaf = 2032 / (2 + 7 + 100 + 2);
+    const int fullLeaves = (n + perLeaf - 1) / perLeaf;
+    int leaves = 0;
+    for (LONG page = T().GetHeader().m_firstLeaf; page != 0; ++leaves) {
+        BTPageBuffer* b = m_file.GetPage(page);
+        page = pagedfile::GetS32(b->m_data + 10);
+    }
+    EXPECT_EQ(leaves, fullLeaves);
+    // The internal levels hold every leaf: the page count is leaves plus a
+    // few internal nodes.
+    EXPECT_LE(m_file.GetPageCount(), fullLeaves + fullLeaves / 50 + 2);
+    std::vector<std::string> keys = Keys();
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(keys[static_cast<std::size_t>(i)], Key(i));
+    // Inserts between the full leaves and deletes keep the tree sound.
+    for (int i = 0; i < n; i += 7) ASSERT_EQ(Insert(Key(i) + "x", data), 0);
+    for (int i = 0; i < n; i += 3) ASSERT_EQ(Delete(Key(i)), 0);
+    ExpectSound();
+    Reopen();
+    ExpectSound();
+}
