@@ -199,7 +199,15 @@ int main(int argc, char** argv) {
         const long count = RecordsOf(stats.out);
         const bool allowed = count == printed || (count == printed + every && count <= committed + perRun);
         std::string fault;
-        if (!WIFEXITED(stats.status) || WEXITSTATUS(stats.status) != 0)
+        const bool opened = WIFEXITED(stats.status) && WEXITSTATUS(stats.status) == 0;
+        if (!opened && committed == 0 && printed == 0) {
+            // Killed while the database was still being made: nothing was
+            // ever committed, so there is nothing to keep (the files may be
+            // missing or the key file not made yet). Start it afresh.
+            removeAll();
+            continue;
+        }
+        if (!opened)
             fault = "the database did not open";
         else if (!allowed)
             fault = "it holds " + std::to_string(count) + " records, the child printed " + std::to_string(printed);
