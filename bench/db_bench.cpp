@@ -4,13 +4,18 @@
 // reports records per second and the bytes on disk per record; a table at
 // the end gives both systems and the ratio.
 //
-//   db_bench [--records=N] [--benchmark_filter=REGEX] [benchmark flags]
+//   db_bench [--records=N] [--each-records=M] [--benchmark_filter=REGEX]
 //
-// Workloads: bibrex/add_commit_each, bibrex/add_commit_1000, bibrex/load_all
-// and the same under sqlite/. Fair terms: both sides start each record from
+// Workloads: bibrex/add_commit_each (M records, default 2,000, one commit
+// each), bibrex/add_commit_1000 (N records, default 100,000),
+// bibrex/load_all and the same under sqlite/; nojournal/add_commit_each is
+// the database's per-record commit with its rollback journal switched off
+// (BTJournal::TEST_SetEnabled, used by nothing but this program), to show
+// what the journal costs. Fair terms: both sides start each record from
 // its stored image (decoded into a record, then archived again), both sync
-// every commit to disk (the database's Commit syncs its two files; SQLite
-// runs with synchronous=FULL and its default rollback journal), SQLite keeps
+// every commit to disk (the database's Commit syncs its journal and its two
+// files; SQLite runs with synchronous=FULL and its default rollback journal,
+// which it syncs and deletes at every commit as well), SQLite keeps
 // one table (id INTEGER PRIMARY KEY, image BLOB) and inserts one row per
 // record; "load" reads every record by id and decodes its image into a
 // record on both sides, after one untimed pass that warms the caches.
@@ -18,6 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -35,10 +42,14 @@
 #include "storage/db_database.h"
 #include "storage/db_record.h"
 #include "storage/db_record_generator.h"
+#include "storage/journal.h"
 
 namespace {
 
 long g_records = 100000;
+long g_eachRecords = 2000;
+
+long CountFor(long commitEvery) { return commitEvery == 1 ? g_eachRecords : g_records; }
 std::string g_dir;
 
 using Bytes = std::vector<BYTE>;
@@ -48,8 +59,9 @@ const std::vector<Bytes>& Images() {
     static std::vector<Bytes> images;
     if (images.empty()) {
         DBRecordGenerator gen(42);
-        images.reserve(static_cast<std::size_t>(g_records));
-        for (long i = 0; i < g_records; ++i) {
+        const long n = std::max(g_records, g_eachRecords);
+        images.reserve(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i) {
             DBRecord r;
             r.m_bAutoDelete = false;
             gen.Fill(r);
@@ -88,8 +100,9 @@ void RemoveDb(const std::string& path) {
 
 // ---- bibrex ---------------------------------------------------------------------------
 
-void BibrexAdd(benchmark::State& state, long commitEvery, const char* name) {
+void BibrexAdd(benchmark::State& state, long commitEvery, const char* name, const char* system = "bibrex/") {
     const auto& images = Images();
+    const long records = CountFor(commitEvery);
     std::string path = DbPath(commitEvery == 1 ? "each.bdt" : "batch.bdt");
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +114,7 @@ void BibrexAdd(benchmark::State& state, long commitEvery, const char* name) {
         state.ResumeTiming();
         DBRecord r;
         r.m_bAutoDelete = false;
-        for (long i = 0; i < g_records; ++i) {
+        for (long i = 0; i < records; ++i) {
             Decode(r, images[static_cast<std::size_t>(i)]);
             r.SetRecordNumber(db.GetNextRecordNumber());
             db.AddRecord(r, db.GetFreeRecordNumber());
@@ -111,12 +124,17 @@ void BibrexAdd(benchmark::State& state, long commitEvery, const char* name) {
         db.Close();
     }
     double bytes = FileBytes(path) + FileBytes(path.substr(0, path.size() - 4) + ".bdx");
-    state.SetItemsProcessed(state.iterations() * g_records);
-    state.counters["bytes_per_record"] = bytes / static_cast<double>(g_records);
-    g_figures[std::string("bibrex/") + name].bytesPerRecord = bytes / static_cast<double>(g_records);
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["bytes_per_record"] = bytes / static_cast<double>(records);
+    g_figures[std::string(system) + name].bytesPerRecord = bytes / static_cast<double>(records);
 }
 
 void BM_BibrexAddCommitEach(benchmark::State& state) { BibrexAdd(state, 1, "add_commit_each"); }
+void BM_NoJournalAddCommitEach(benchmark::State& state) {
+    BTJournal::TEST_SetEnabled(false);
+    BibrexAdd(state, 1, "add_commit_each", "nojournal/");
+    BTJournal::TEST_SetEnabled(true);
+}
 void BM_BibrexAddCommit1000(benchmark::State& state) { BibrexAdd(state, 1000, "add_commit_1000"); }
 
 void BM_BibrexLoadAll(benchmark::State& state) {
@@ -180,6 +198,7 @@ sqlite3* OpenSqlite(const std::string& path) {
 
 void SqliteAdd(benchmark::State& state, long commitEvery, const char* name) {
     const auto& images = Images();
+    const long records = CountFor(commitEvery);
     std::string path = DbPath(commitEvery == 1 ? "each.sqlite" : "batch.sqlite");
     for (auto _ : state) {
         state.PauseTiming();
@@ -192,7 +211,7 @@ void SqliteAdd(benchmark::State& state, long commitEvery, const char* name) {
         r.m_bAutoDelete = false;
         if (commitEvery > 1)
             Exec(db, "BEGIN");
-        for (long i = 0; i < g_records; ++i) {
+        for (long i = 0; i < records; ++i) {
             Decode(r, images[static_cast<std::size_t>(i)]);
             Bytes image = BTObjectStore::ArchiveImage(r);
             sqlite3_bind_int64(insert, 1, i);
@@ -202,19 +221,19 @@ void SqliteAdd(benchmark::State& state, long commitEvery, const char* name) {
             sqlite3_reset(insert);
             if (commitEvery > 1 && (i + 1) % commitEvery == 0) {
                 Exec(db, "COMMIT");
-                if (i + 1 < g_records)
+                if (i + 1 < records)
                     Exec(db, "BEGIN");
             }
         }
-        if (commitEvery > 1 && g_records % commitEvery != 0)
+        if (commitEvery > 1 && records % commitEvery != 0)
             Exec(db, "COMMIT");
         sqlite3_finalize(insert);
         sqlite3_close(db);
     }
     double bytes = FileBytes(path);
-    state.SetItemsProcessed(state.iterations() * g_records);
-    state.counters["bytes_per_record"] = bytes / static_cast<double>(g_records);
-    g_figures[std::string("sqlite/") + name].bytesPerRecord = bytes / static_cast<double>(g_records);
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["bytes_per_record"] = bytes / static_cast<double>(records);
+    g_figures[std::string("sqlite/") + name].bytesPerRecord = bytes / static_cast<double>(records);
 }
 
 void BM_SqliteAddCommitEach(benchmark::State& state) { SqliteAdd(state, 1, "add_commit_each"); }
@@ -286,6 +305,12 @@ public:
 };
 
 void PrintTable() {
+    const Figure off = g_figures["nojournal/add_commit_each"];
+    const Figure on = g_figures["bibrex/add_commit_each"];
+    if (off.perSec > 0 && on.perSec > 0)
+        std::printf("\nper-record commit: %.0f rec/s with the journal, %.0f without: the journal costs %.2fx "
+                    "(goal: at most 2x)\n",
+                    on.perSec, off.perSec, off.perSec / on.perSec);
     std::printf("\n%-18s %16s %16s %8s %12s %12s\n", "workload", "bibrex rec/s", "sqlite rec/s", "ratio",
                 "bibrex B/rec", "sqlite B/rec");
     for (const char* w : {"add_commit_each", "add_commit_1000", "load_all"}) {
@@ -305,17 +330,22 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--records=", 0) == 0)
-            g_records = std::stol(a.substr(10));
-        else
+        long* target = a.rfind("--records=", 0) == 0 ? &g_records : a.rfind("--each-records=", 0) == 0 ? &g_eachRecords : nullptr;
+        if (target != nullptr) {
+            const std::string v = a.substr(a.find('=') + 1);
+            if (std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc() || *target < 1) {
+                std::fprintf(stderr, "db_bench: bad count in %s\n", a.c_str());
+                return 2;
+            }
+        } else
             rest.push_back(argv[i]);
     }
     int n = static_cast<int>(rest.size());
     char buildDate[32];
     std::time_t now = std::time(nullptr);
     std::strftime(buildDate, sizeof buildDate, "%Y-%m-%d", std::gmtime(&now));
-    std::printf("db_bench %s, %s, build %s, sqlite %s, %ld records\n", BX_VERSION, buildDate, BX_BUILD_TYPE,
-                sqlite3_libversion(), g_records);
+    std::printf("db_bench %s, %s, build %s, sqlite %s, %ld records (%ld with a commit each)\n", BX_VERSION,
+                buildDate, BX_BUILD_TYPE, sqlite3_libversion(), g_records, g_eachRecords);
 #if !defined(NDEBUG) || !defined(__OPTIMIZE__)
     std::printf("WARNING: this build is not optimised; the figures say little\n");
 #endif
@@ -325,6 +355,7 @@ int main(int argc, char** argv) {
         return 2;
 
     benchmark::RegisterBenchmark("bibrex/add_commit_each", BM_BibrexAddCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("nojournal/add_commit_each", BM_NoJournalAddCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("sqlite/add_commit_each", BM_SqliteAddCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bibrex/add_commit_1000", BM_BibrexAddCommit1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("sqlite/add_commit_1000", BM_SqliteAddCommit1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
