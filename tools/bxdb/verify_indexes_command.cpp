@@ -2,8 +2,9 @@
 //
 // Recomputes every index of the database from its stored records (the
 // workform index, the authors, journal, titles, date, keywords and word
-// indexes, and every built sort slot; storage/index_check.h) and compares
-// them with the key file. Prints "ok" and exits 0 when they agree, else one
+// indexes, every built sort slot and the duplicate index; storage/
+// index_check.h, storage/duplicate_index.h) and compares them with the key
+// file. Prints "ok" and exits 0 when they agree, else one
 // line per difference and exits 1; 2 for usage or open errors.
 
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
 #include "storage/db_database.h"
+#include "storage/duplicate_index.h"
 #include "storage/index_check.h"
 #include "tools/bxdb/db_commands.h"
 
@@ -26,6 +28,7 @@ int VerifyIndexesCommand(const Args& args, std::ostream& out, std::ostream& err)
         return 2;
     try {
         std::vector<CString> differences = VerifyIndexes(*db);
+        for (CString& line : VerifyDuplicateIndex(*db)) differences.push_back(std::move(line));
         db->Close();
         if (differences.empty()) {
             out << "ok\n";
