@@ -15,6 +15,7 @@
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
+#include "storage/db_header_format.h"
 #include "storage/key_file_rebuild.h"
 #include "storage/record_set.h"
 
@@ -398,4 +399,34 @@ void UpdateAllRecordDocuments(CDocTemplate& databaseTemplate, CView* pSender, lo
     for (CDocument* doc : docs)
         if (auto* database = dynamic_cast<DBDocument*>(doc))
             database->GetRecordTemplate().UpdateAllRecords(pSender, lHint, pHint);
+}
+
+// ---- stored settings -------------------------------------------------------------------
+
+BOOL DBDocument::GetRecordListLayout(DBColumnLayout& layout) {
+    DBColumnLayout stored;
+    bool ok = false;
+    try {
+        // Damage in the stored image reads as FALSE; a file that cannot be
+        // read leaves the lists with the default columns as well.
+        ok = m_database.IsOpen() && m_database.LoadObject(stored, dbformat::kObjColumnLayout) && !stored.WasDefaulted();
+    } catch (const CException&) {
+        ok = false;
+    }
+    layout = ok ? stored : DBColumnLayout::Default();
+    return ok ? TRUE : FALSE;
+}
+
+void DBDocument::SetRecordListLayout(const DBColumnLayout& layout) {
+    if (!m_database.IsOpen() || !m_database.CanModify() || IsReadOnly())
+        return;
+    DBColumnLayout stored = layout;
+    for (int i = 0; i < DBColumnLayout::kColumnCount; ++i) {
+        std::int32_t& w = stored.Column(i).width;
+        w = std::clamp(w, DBColumnLayout::kMinWidth, DBColumnLayout::kMaxWidth);
+    }
+    if (!stored.IsSound())
+        return;
+    m_database.SaveObject(stored, dbformat::kObjColumnLayout);
+    m_database.Commit();
 }

@@ -34,6 +34,7 @@
 
 #include "framework/file_document_b.h"
 #include "platform/core/doc_template.h"
+#include "records/db_column_layout.h"
 #include "records/db_command_state.h"
 #include "records/db_hints.h"
 #include "records/db_record_template.h"
@@ -121,6 +122,18 @@ public:
     void SetSortAscending(BOOL ascending) { m_bSortAscending = ascending ? TRUE : FALSE; }
     // Hint 0x8007 to this document's views and to every open record document.
     void UpdateSortViews();
+
+    // ---- stored settings -------------------------------------------------------
+    // The record lists' column layout, stored object 2004: TRUE when the
+    // database holds a sound one (db_column_layout.h); otherwise layout
+    // becomes the default and the result is FALSE (none stored, damaged, or
+    // breaking a rule).
+    BOOL GetRecordListLayout(DBColumnLayout& layout);
+    // Stores layout as object 2004 and commits. Widths are kept within
+    // 10..10000 (a column squeezed to nothing is stored 10 wide); a layout
+    // that still breaks a rule is not stored. A read-only database, or one
+    // that is not open, stores nothing. File failures throw.
+    void SetRecordListLayout(const DBColumnLayout& layout);
 
     // ---- commands --------------------------------------------------------------
     DBCommandState GetCommandState();

@@ -131,6 +131,40 @@ LONG DBSortCursor::GetRecordID() const {
     return DBSortIndex::KeyRecordID(m_key, m_nKeyLen);
 }
 
+DBSortCursor::Position DBSortCursor::GetPosition() const {
+    Position p;
+    p.cursor = m_cursor;
+    if (m_cursor.IsOnEntry())
+        p.key.assign(m_key, m_key + m_nKeyLen);
+    p.change = m_nChange;
+    return p;
+}
+
+void DBSortCursor::SetPosition(const Position& position) {
+    m_nRow = -1;
+    const std::size_t n = position.key.size();
+    if (!position.cursor.IsOnEntry() || n < 5 || n > static_cast<std::size_t>(kSortKeyMaxLength)) {
+        // Off the entries (or nothing to come back to): the ends stay ends.
+        int state = position.cursor.IsOnEntry() ? BTreeCursor::beforeFirst : position.cursor.m_state;
+        m_cursor.SetPosition(0, 0, state);
+        m_nKeyLen = 0;
+        m_nChange = m_pIndex->GetChangeCount();
+        return;
+    }
+    if (position.cursor.m_pTree != m_pIndex) {
+        BYTE key[kSortKeyMaxLength];
+        std::memcpy(key, position.key.data(), n);
+        PositionAtKey(key, static_cast<int>(n));
+        return;
+    }
+    // The old change count stays with the key, so that the next move
+    // re-seeks it when the slot changed in between (Revalidate).
+    std::memcpy(m_key, position.key.data(), n);
+    m_nKeyLen = static_cast<int>(n);
+    m_cursor.SetPosition(position.cursor.m_page, position.cursor.m_slot, BTreeCursor::onEntry);
+    m_nChange = position.change;
+}
+
 DBSortCursor::Saved DBSortCursor::Save() const {
     return {m_cursor, std::vector<BYTE>(m_key, m_key + m_nKeyLen), m_nRow};
 }

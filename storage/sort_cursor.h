@@ -35,6 +35,18 @@ class DBRecord;
 
 class DBSortCursor {
 public:
+    // Where the cursor stands, kept to come back to it later (the record
+    // grid keeps one per cached row): the tree position, the key under it
+    // and the slot's change count when it was taken. SetPosition puts the
+    // cursor back there; when the slot changed since, the next move re-seeks
+    // the key first, just as the cursor does with its own remembered key
+    // (and when that entry is gone, it goes on from its successor).
+    struct Position {
+        BTreeCursor cursor{nullptr};
+        std::vector<BYTE> key;
+        std::uint32_t change = 0;
+    };
+
     // A cursor on the index, before the first entry.
     explicit DBSortCursor(DBSortIndex* index);
 
@@ -59,6 +71,11 @@ public:
     // The record id under the cursor; -1 when it is on no entry.
     LONG GetRecordID() const;
     bool IsOnEntry() const { return m_cursor.IsOnEntry(); }
+    // The present position, and back to one taken from a cursor on the same
+    // index (a position from another index is re-sought by its key). The
+    // row the cursor stands on is unknown afterwards.
+    Position GetPosition() const;
+    void SetPosition(const Position& position);
 
     // Positions at typed text and returns its row: the number of members
     // before that place in list order; the cursor moves to the first member
