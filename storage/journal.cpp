@@ -9,6 +9,8 @@
 #include <optional>
 #include <random>
 
+#include "platform/core/file_system.h"
+
 #include "storage/journal_format.h"
 #include "storage/paged_file.h"
 
@@ -21,6 +23,9 @@ using pagedfile::Put32;
 namespace {
 
 bool g_enabled = true;
+
+// The journal's permission bits: owner read and write only.
+constexpr UINT kJournalMode = 0600;
 
 // CRC-32 tables for eight bytes at a time: t[0] is the classic byte table,
 // t[k][b] the CRC of byte b followed by k zero bytes.
@@ -92,6 +97,47 @@ std::int64_t LengthOnDisk(const CString& path) {
         return -1;
     return static_cast<std::int64_t>(status.m_size);
 }
+
+// The folder that holds path ("" for a bare name: the current folder).
+CString FolderOf(const CString& path) {
+    const auto slash = path.rfind('/');
+    if (slash == CString::npos)
+        return {};
+    return slash == 0 ? CString("/") : path.substr(0, slash);
+}
+
+// Makes the folder entries of the journal durable: its creation before a
+// database page is overwritten, its removal before a commit is reported.
+void SyncFolderOf(const CString& path) {
+    const CString folder = FolderOf(path);
+    const int err = GetFileSystem().SyncFolder(folder);
+    if (err != 0)
+        CFileException::ThrowOsError(err, folder.empty() ? CString(".") : folder);
+}
+
+// A CFile whose file, when the open makes it, gets the given mode: the
+// journal holds database pages and is readable by its owner only.
+class CJournalFile final : public CFile {
+public:
+    bool OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode, CFileException* pError) {
+        if (m_pHandle)
+            Abort();
+        std::unique_ptr<IFileHandle> handle;
+        const int err = GetFileSystem().OpenWithMode(path, nOpenFlags, nCreateMode, handle);
+        if (err != 0 || !handle) {
+            if (pError != nullptr) {
+                const int e = err != 0 ? err : EIO;
+                *pError = CFileException(CFileException::OsErrorToCause(e), e, path);
+            }
+            return false;
+        }
+        m_pHandle = std::move(handle);
+        m_strFileName = path;
+        m_nOpenFlags = nOpenFlags;
+        m_nPosition = 0;
+        return true;
+    }
+};
 
 struct ParsedHeader {
     std::uint32_t salt = 0;
@@ -278,9 +324,10 @@ void BTJournal::CollectDirty(std::vector<Saved>& out) const {
 void BTJournal::Create(bool bSync) {
     if (IsActive())
         return;
-    auto file = std::make_unique<CFile>();
+    auto file = std::make_unique<CJournalFile>();
     CFileException error;
-    if (!file->Open(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error)) {
+    if (!file->OpenWithMode(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
+                            kJournalMode, &error)) {
         error.m_strFileName = m_strPath;
         throw error;
     }
@@ -303,8 +350,10 @@ void BTJournal::Create(bool bSync) {
     try {
         file->Write(h, kHeaderSize);
         // Records about to follow are synced with the header in one go.
-        if (bSync)
+        if (bSync) {
             file->Sync();
+            SyncFolderOf(m_strPath);
+        }
     } catch (...) {
         file->Abort();
         try {
@@ -355,6 +404,8 @@ void BTJournal::Append(const std::vector<Saved>& places) {
         m_pFile->Seek(static_cast<LONGLONG>(m_nEnd), CFile::begin);
         m_pFile->Write(out.data(), static_cast<UINT>(out.size()));
         m_pFile->Sync();
+        if (made)
+            SyncFolderOf(m_strPath);
     } catch (...) {
         if (made) {
             // Nothing of this journal is known durable: it goes, unused.
@@ -414,11 +465,16 @@ void BTJournal::Commit() {
     for (BTPagedFile* f : changed) f->FitLength();
     for (BTPagedFile* f : changed) f->WritePendingHeader();
     for (BTPagedFile* f : changed) f->Sync();
+    const bool bRemoved = IsActive();
     Remove();
     for (FileState& fs : m_files)
         if (fs.file->CFile::IsOpen())
             fs.file->MarkCommitted();
     assert(!IsActive());  // CLEAN
+    // Until the removal is durable a crash would roll this commit back. A
+    // failure here is reported, with the files already in their new state.
+    if (bRemoved)
+        SyncFolderOf(m_strPath);
 }
 
 void BTJournal::Rollback() {

@@ -41,9 +41,10 @@
 // writes and syncs, and Rollback only reloads: nothing is saved.
 //
 // The journal file is made through the installed file system beside the
-// data file. The file layer has no call yet to sync a folder or to make a
-// file with mode 0600: the journal's directory entry relies on the file's
-// own sync, and the file takes the database's mode (0666 less the umask).
+// data file, with mode 0600 (it holds database pages). Its folder is synced
+// once the new journal is durable, before the first database page is
+// overwritten, and again after Commit removed it: until then a crash could
+// bring the journal back and roll the commit back.
 
 #include <cstdint>
 #include <memory>

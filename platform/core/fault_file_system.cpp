@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "platform/core/file.h"
 
@@ -39,6 +40,7 @@ public:
         const int err = m_fs.CheckWrite(bPartial);
         if (err != 0 && !bPartial) return err;
         KeepImage();
+        m_fs.Note("write " + m_path + " " + std::to_string(offset));
         if (bPartial) {
             std::size_t ignored = 0;
             m_base->Write(offset, buf, n / 2, ignored);
@@ -57,6 +59,7 @@ public:
     int SetSize(std::uint64_t size) override {
         if (m_fs.m_bCrashed || !m_base) return EIO;
         KeepImage();
+        m_fs.Note("cut " + m_path + " " + std::to_string(size));
         return m_base->SetSize(size);
     }
 
@@ -70,7 +73,10 @@ public:
         }
         if (err != 0) return err;
         const int e = m_base->Sync();
-        if (e == 0) m_fs.Synced(m_path);
+        if (e == 0) {
+            m_fs.Note("sync " + m_path);
+            m_fs.Synced(m_path);
+        }
         return e;
     }
 
@@ -210,7 +216,13 @@ void CFaultFileSystem::Reset() {
     m_write = m_sync = m_open = m_crashSync = Fault{};
 }
 
-int CFaultFileSystem::Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) {
+UINT CFaultFileSystem::GetCreateMode(const CString& path) const {
+    const auto it = m_createModes.find(path);
+    return it == m_createModes.end() ? 0 : it->second;
+}
+
+int CFaultFileSystem::OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                                   std::unique_ptr<IFileHandle>& out) {
     out.reset();
     if (m_bCrashed) return EIO;
     ++m_nOpens;
@@ -220,10 +232,19 @@ int CFaultFileSystem::Open(const CString& path, UINT nOpenFlags, std::unique_ptr
     // Write-only opens read too, so that the synced image can be kept.
     if ((flags & CFile::modeMask) == CFile::modeWrite) flags = (flags & ~CFile::modeMask) | CFile::modeReadWrite;
     // A truncating or creating open changes the file: keep its image first.
-    if (bWrites && (flags & CFile::modeCreate)) RememberImage(path);
+    bool bNew = false;
+    if (bWrites && (flags & CFile::modeCreate)) {
+        FileInfo info;
+        bNew = m_base.Stat(path, info) != 0 || !info.bExists;
+        RememberImage(path);
+    }
     std::unique_ptr<IFileHandle> base;
-    const int err = m_base.Open(path, flags, base);
+    const int err = m_base.OpenWithMode(path, flags, nCreateMode, base);
     if (err != 0) return err;
+    if (bNew) {
+        m_createModes[path] = nCreateMode;
+        Note("create " + path);
+    }
     out = std::make_unique<CFaultFileHandle>(*this, std::move(base), path);
     return 0;
 }
@@ -231,7 +252,10 @@ int CFaultFileSystem::Open(const CString& path, UINT nOpenFlags, std::unique_ptr
 int CFaultFileSystem::Remove(const CString& path) {
     if (m_bCrashed) return EIO;
     const int err = m_base.Remove(path);
-    if (err == 0) m_images.erase(path);
+    if (err == 0) {
+        m_images.erase(path);
+        Note("remove " + path);
+    }
     return err;
 }
 
@@ -239,6 +263,7 @@ int CFaultFileSystem::RenameNoReplace(const CString& from, const CString& to) {
     if (m_bCrashed) return EIO;
     const int err = m_base.RenameNoReplace(from, to);
     if (err != 0) return err;
+    Note("rename " + from + " " + to);
     const auto it = m_images.find(from);
     if (it != m_images.end()) {
         auto image = std::move(it->second);
@@ -261,6 +286,20 @@ int CFaultFileSystem::ListFolder(const CString& path, CStringArray& names) {
     names.clear();
     if (m_bCrashed) return EIO;
     return m_base.ListFolder(path, names);
+}
+
+int CFaultFileSystem::SyncFolder(const CString& path) {
+    if (m_bCrashed) return EIO;
+    bool bCrash = false;
+    const int err = CheckSync(bCrash);
+    if (bCrash) {
+        Crash();
+        return EIO;
+    }
+    if (err != 0) return err;
+    const int e = m_base.SyncFolder(path);
+    if (e == 0) Note("syncfolder " + path);
+    return e;
 }
 
 int CFaultFileSystem::MakeFolder(const CString& path, UINT nMode) {

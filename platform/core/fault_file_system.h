@@ -8,6 +8,9 @@
 //   faults.FailWrite(3);          // the third write from now fails with EIO
 //   faults.CrashAtSync(2);        // the second sync from now crashes
 //
+// A folder sync (SyncFolder) counts as a sync: FailSync and CrashAtSync
+// reach it too.
+//
 // Counting starts at the call that sets a fault (n = 1 is the next one).
 //
 // Crash model: every file keeps the image it had at its last successful Sync
@@ -53,8 +56,20 @@ public:
     // Calls seen since construction or Reset.
     int GetWriteCount() const { return m_nWrites; }
     int GetSyncCount() const { return m_nSyncs; }
+    // Mode bits asked for by the open that created path (through this
+    // wrapper); 0 when none did.
+    UINT GetCreateMode(const CString& path) const;
+    // Records, from now on, one line per change that reaches the wrapped
+    // file system, in order: "create PATH" (an open that made the file),
+    // "write PATH OFFSET", "cut PATH LENGTH", "sync PATH", "syncfolder PATH",
+    // "remove PATH", "rename FROM TO". Off again with false (the lines stay).
+    void Trace(bool on) { m_bTrace = on; }
+    const CStringArray& GetTrace() const { return m_trace; }
+    void ClearTrace() { m_trace.clear(); }
 
-    int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) override;
+    int OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                     std::unique_ptr<IFileHandle>& out) override;
+    int SyncFolder(const CString& path) override;
     int Remove(const CString& path) override;
     int RenameNoReplace(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
@@ -75,6 +90,9 @@ private:
     // Called by handles before changing a file: keeps its synced image.
     void RememberImage(const CString& path);
     void Synced(const CString& path);
+    void Note(const CString& line) {
+        if (m_bTrace) m_trace.push_back(line);
+    }
     int CheckWrite(bool& bPartial);
     int CheckSync(bool& bCrash);
 
@@ -85,4 +103,7 @@ private:
     // Synced images of files changed since their last sync; nullopt for a
     // file that did not exist then.
     std::map<CString, std::optional<std::vector<BYTE>>> m_images;
+    std::map<CString, UINT> m_createModes;
+    bool m_bTrace = false;
+    CStringArray m_trace;
 };

@@ -63,9 +63,15 @@ class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
     // Opens path with CFile open flags (modeCreate, modeNoTruncate, the mode
-    // and share bits). A folder is EISDIR. New files get mode 0666 less the
-    // umask on POSIX.
-    virtual int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) = 0;
+    // and share bits). A folder is EISDIR. A file the open creates gets the
+    // permission bits nCreateMode (on POSIX less the umask); a file that
+    // already exists keeps its own.
+    virtual int OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                             std::unique_ptr<IFileHandle>& out) = 0;
+    // OpenWithMode with 0666: new files get mode 0666 less the umask.
+    int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) {
+        return OpenWithMode(path, nOpenFlags, 0666, out);
+    }
     // Removes a file (not a folder).
     virtual int Remove(const CString& path) = 0;
     // Renames from to to; EEXIST when to exists (nothing changes then).
@@ -74,6 +80,10 @@ public:
     virtual int Stat(const CString& path, FileInfo& info) = 0;
     // Names in a folder, without "." and "..", in byte order.
     virtual int ListFolder(const CString& path, CStringArray& names) = 0;
+    // Makes the names in a folder durable: files made, removed or renamed in
+    // it survive a crash once this returns (POSIX: fsync of the folder).
+    // A file's own Sync makes its bytes durable, not its name.
+    virtual int SyncFolder(const CString& path) = 0;
     // Makes one folder (not its parents); EEXIST when something is there.
     virtual int MakeFolder(const CString& path, UINT nMode = 0777) = 0;
     virtual int RemoveFolder(const CString& path) = 0;

@@ -30,6 +30,7 @@ void Now(std::int64_t& sec, std::int64_t& nsec) {
 struct CMemFileSystem::Node {
     std::vector<BYTE> data;
     std::int64_t mtime = 0, mtimeNsec = 0;
+    UINT mode = 0644;
     struct Open {
         const void* owner;
         UINT access, deny;
@@ -119,7 +120,7 @@ public:
         info.nSize = m_node->data.size();
         info.nMtime = m_node->mtime;
         info.nMtimeNsec = m_node->mtimeNsec;
-        info.nMode = 0644;
+        info.nMode = m_node->mode;
         return 0;
     }
 
@@ -170,7 +171,8 @@ std::uint64_t CMemFileSystem::UsedBytes() const {
     return used;
 }
 
-int CMemFileSystem::Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) {
+int CMemFileSystem::OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                                 std::unique_ptr<IFileHandle>& out) {
     out.reset();
     if ((nOpenFlags & CFile::modeMask) == CFile::modeMask) return EINVAL;
     if (m_folders.count(path) != 0) return EISDIR;
@@ -181,6 +183,7 @@ int CMemFileSystem::Open(const CString& path, UINT nOpenFlags, std::unique_ptr<I
         if (m_folders.count(parent) == 0) return m_files.count(parent) != 0 ? ENOTDIR : ENOENT;
         auto node = std::make_shared<Node>();
         node->Touch();
+        node->mode = nCreateMode & 07777 & ~UINT{022};
         it = m_files.emplace(path, std::move(node)).first;
     }
     Node& node = *it->second;
@@ -226,7 +229,7 @@ int CMemFileSystem::Stat(const CString& path, FileInfo& info) {
     info.nSize = it->second->data.size();
     info.nMtime = it->second->mtime;
     info.nMtimeNsec = it->second->mtimeNsec;
-    info.nMode = 0644;
+    info.nMode = it->second->mode;
     return 0;
 }
 
@@ -239,6 +242,12 @@ int CMemFileSystem::ListFolder(const CString& path, CStringArray& names) {
     for (const auto& [p, node] : m_files) add(p);
     for (const auto& p : m_folders) add(p);
     std::sort(names.begin(), names.end());
+    return 0;
+}
+
+int CMemFileSystem::SyncFolder(const CString& path) {
+    if (m_folders.count(path) == 0) return m_files.count(path) != 0 ? ENOTDIR : ENOENT;
+    ++m_folderSyncs[path];
     return 0;
 }
 
@@ -286,6 +295,7 @@ int CMemFileSystem::MakeTempFile(const CString& prefix, CString& path) {
         if (m_files.count(candidate) == 0 && m_folders.count(candidate) == 0) {
             auto node = std::make_shared<Node>();
             node->Touch();
+            node->mode = 0600;
             m_files.emplace(candidate, std::move(node));
             path = std::move(candidate);
             return 0;
@@ -307,4 +317,9 @@ void CMemFileSystem::TEST_SetBytes(const CString& path, std::vector<BYTE> bytes)
 
 void CMemFileSystem::TEST_SetCapacity(std::uint64_t bytes) {
     m_nCapacity = bytes;
+}
+
+int CMemFileSystem::TEST_GetFolderSyncCount(const CString& path) const {
+    const auto it = m_folderSyncs.find(path);
+    return it == m_folderSyncs.end() ? 0 : it->second;
 }

@@ -6,7 +6,8 @@
 //
 // Paths are taken as given (no "." or ".." resolution, no symbolic links);
 // the folder "/" exists from the start, and a file or folder can be made only
-// in an existing folder. Files outlive their handles; a removed file that is
+// in an existing folder. A new file gets the mode it was opened with less a
+// fixed umask of 022 (0644 for a plain Open); a planted file is 0644. Files outlive their handles; a removed file that is
 // still open keeps its bytes for the open handles, as on POSIX.
 
 #include <map>
@@ -21,7 +22,9 @@ public:
     CMemFileSystem();
     ~CMemFileSystem() override;
 
-    int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) override;
+    int OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                     std::unique_ptr<IFileHandle>& out) override;
+    int SyncFolder(const CString& path) override;
     int Remove(const CString& path) override;
     int RenameNoReplace(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
@@ -38,6 +41,8 @@ public:
     // Free space reported, and the size beyond which writes fail with ENOSPC
     // (total bytes of all files); unlimited by default.
     void TEST_SetCapacity(std::uint64_t bytes);
+    // SyncFolder calls that named path (an existing folder).
+    int TEST_GetFolderSyncCount(const CString& path) const;
 
     struct Node;
 
@@ -47,6 +52,7 @@ private:
 
     std::map<CString, std::shared_ptr<Node>> m_files;
     std::set<CString> m_folders;
+    std::map<CString, int> m_folderSyncs;
     std::uint64_t m_nCapacity;
     unsigned m_nTempCounter = 0;
 };

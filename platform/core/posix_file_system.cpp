@@ -185,7 +185,8 @@ private:
 
 class CPosixFileSystem final : public IFileSystem {
 public:
-    int Open(const CString& path, UINT nOpenFlags, std::unique_ptr<IFileHandle>& out) override {
+    int OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode,
+                     std::unique_ptr<IFileHandle>& out) override {
         out.reset();
         const UINT mode = nOpenFlags & CFile::modeMask;
         if (mode == CFile::modeMask) return EINVAL;
@@ -196,13 +197,14 @@ public:
         const bool bWritable = mode != CFile::modeRead;
         // Write-only opens are made read-write when allowed, because the
         // share marks are read locks, which need a readable descriptor.
+        const mode_t createMode = static_cast<mode_t>(nCreateMode & 07777);
         int fd;
         do {
-            fd = ::open(path.c_str(), oflags | (bWritable ? O_RDWR : O_RDONLY), 0666);
+            fd = ::open(path.c_str(), oflags | (bWritable ? O_RDWR : O_RDONLY), createMode);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EACCES && mode == CFile::modeWrite) {
             bFdReadable = false;
-            fd = ::open(path.c_str(), oflags | O_WRONLY, 0666);
+            fd = ::open(path.c_str(), oflags | O_WRONLY, createMode);
         }
         if (fd < 0) return Errno();
         auto handle = std::make_unique<CPosixFileHandle>(fd, bReadable, bWritable);
@@ -270,6 +272,17 @@ public:
         const int err = errno;
         ::closedir(dir);
         std::sort(names.begin(), names.end());
+        return err;
+    }
+
+    int SyncFolder(const CString& path) override {
+        int fd;
+        do {
+            fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return Errno();
+        const int err = ::fsync(fd) == 0 ? 0 : Errno();
+        ::close(fd);
         return err;
     }
 

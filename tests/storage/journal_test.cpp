@@ -4,6 +4,7 @@
 // database writes nothing; a torn journal is recognised.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "storage/journal_format.h"
 #include "tests/storage/tree_file.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -341,6 +343,119 @@ TEST_F(JournalFixture, CrashDuringKeyFileRebuildLeavesTheFormerState) {
         }
         EXPECT_EQ(OpenAndCount(), 80);
         EXPECT_TRUE(ui.messages.Messages().empty());
+    }
+    EXPECT_TRUE(finished);
+}
+
+// The journal is made owner-only, and its folder is synced once the new
+// journal is durable (before either database file changes) and again once
+// Commit removed it.
+TEST_F(JournalFixture, JournalIsOwnerOnlyAndItsFolderIsSyncedAtCreationAndRemoval) {
+    MakeDatabase(20);
+    faults.Trace(true);
+    {
+        DBDatabase db;
+        db.SetPathName(kData);
+        ASSERT_TRUE(db.Open(kOpenRW));
+        AddRecords(db, 30, 5);
+        db.Commit();
+        AddRecords(db, 1, 6);
+        db.Close();
+    }
+    faults.Trace(false);
+    EXPECT_EQ(faults.GetCreateMode(kJournal), 0600u);
+    const CStringArray& trace = faults.GetTrace();
+    auto startsWith = [](const CString& line, const CString& head) { return line.rfind(head, 0) == 0; };
+    auto touchesDatabase = [&](const CString& line) {
+        for (const char* verb : {"write ", "cut "})
+            for (const CString& file : {kData, kKey})
+                if (startsWith(line, CString(verb) + file + " "))
+                    return true;
+        return false;
+    };
+    int transactions = 0;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i] == "create " + kJournal) {
+            ++transactions;
+            bool journalSynced = false, folderSynced = false;
+            std::size_t k = i + 1;
+            for (; k < trace.size() && !folderSynced && !touchesDatabase(trace[k]); ++k) {
+                journalSynced = journalSynced || trace[k] == "sync " + kJournal;
+                folderSynced = trace[k] == "syncfolder /db";
+            }
+            EXPECT_TRUE(folderSynced) << "the database changed before the journal's name was durable: "
+                                      << (k < trace.size() ? trace[k] : CString("(end)"));
+            EXPECT_TRUE(journalSynced) << "the folder was synced before the journal's header";
+        }
+        if (trace[i] == "remove " + kJournal) {
+            EXPECT_EQ(i + 1 < trace.size() ? trace[i + 1] : CString("(end)"), "syncfolder /db");
+        }
+    }
+    EXPECT_EQ(transactions, 2);
+}
+
+// On disk: the journal gets mode 0600 even under a umask of 0, which the
+// database files themselves follow (0666).
+TEST(JournalOnDisk, JournalIsOwnerOnlyUnderAnOpenUmask) {
+    bxtest::ScriptedUi ui;
+    ResetOptionSettings();
+    bxtest::TempDir dir;
+    const mode_t previous = ::umask(0);
+    const CString data = dir.File("modes.bdt");
+    FileInfo journalInfo, dataInfo;
+    {
+        DBDatabase db;
+        db.SetPathName(data);
+        db.Create();
+        ASSERT_TRUE(db.Open(kOpenRW));
+        db.GetJournal().Begin();
+        PosixFileSystem().Stat(db.GetJournalPathName(), journalInfo);
+        PosixFileSystem().Stat(data, dataInfo);
+        db.Close();
+    }
+    ::umask(previous);
+    ResetOptionSettings();
+    EXPECT_TRUE(journalInfo.bExists);
+    EXPECT_EQ(journalInfo.nMode, 0600u);
+    EXPECT_EQ(dataInfo.nMode, 0666u);
+    EXPECT_FALSE(CFile::Exists(data + journal::kSuffix));
+}
+
+// A sync that fails, at every sync of a commit in turn (the journal's, its
+// folder's, the key file's, the data file's): the commit reports it, Abort
+// leaves the last commit or (the folder sync after the journal was removed)
+// the new one, and the database goes on.
+TEST_F(JournalFixture, FailedSyncAtEveryPointLeavesACommittedState) {
+    MakeDatabase(40);
+    const Snapshot base = Files();
+    bool finished = false;
+    for (int n = 1; !finished && n < 50; ++n) {
+        SCOPED_TRACE("failed sync " + std::to_string(n));
+        mem.TEST_SetBytes(kData, base.data);
+        mem.TEST_SetBytes(kKey, base.key);
+        faults.Reset();
+        DBDatabase db;
+        db.SetPathName(kData);
+        ASSERT_TRUE(db.Open(kOpenRW));
+        faults.FailSync(n);
+        bool failed = false;
+        try {
+            AddRecords(db, 100, 11);
+            db.Commit();
+        } catch (const CException&) {
+            failed = true;
+        }
+        faults.Reset();
+        finished = !failed;
+        if (failed)
+            db.Abort();
+        const long count = db.GetAllRecords().GetCount();
+        EXPECT_TRUE(count == 40 || count == 140) << count;
+        EXPECT_EQ(Files() == base, count == 40);
+        AddRecords(db, 2, 13);
+        db.Commit();
+        db.Close();
+        EXPECT_EQ(OpenAndCount(), count + 2);
     }
     EXPECT_TRUE(finished);
 }

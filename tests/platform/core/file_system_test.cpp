@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/core/fault_file_system.h"
@@ -241,6 +243,75 @@ TEST(FaultFileSystem, CrashRestoresOverwrittenBytesAndFollowsRenames) {
     char buf[32] = {};
     EXPECT_EQ(f.Read(buf, sizeof buf), 6u);
     EXPECT_STREQ(buf, "synced");
+}
+
+// A file made with an explicit mode gets it (less the umask), one that
+// exists keeps its own, and a folder sync reaches folders only; alike on
+// disk (umask 0 for the test, 022 for the memory file system) and in memory.
+TEST_P(FolderTest, CreateModeAndFolderSync) {
+    const mode_t previous = ::umask(GetParam() ? 022 : 0);
+    struct Case {
+        const char* name;
+        UINT mode;      // 0: a plain Open
+        UINT expectDisk, expectMemory;
+    } const cases[] = {
+        {"owner", 0600, 0600, 0600},
+        {"plain", 0, 0666, 0644},
+        {"group", 0660, 0660, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = Root() + "/" + c.name;
+        std::unique_ptr<IFileHandle> h;
+        const UINT flags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+        ASSERT_EQ(c.mode == 0 ? Fs().Open(path, flags, h) : Fs().OpenWithMode(path, flags, c.mode, h), 0);
+        h.reset();
+        FileInfo info;
+        ASSERT_EQ(Fs().Stat(path, info), 0);
+        EXPECT_EQ(info.nMode, GetParam() ? c.expectMemory : c.expectDisk);
+        // Opening it again with another mode leaves the mode alone.
+        ASSERT_EQ(Fs().OpenWithMode(path, flags, 0777, h), 0);
+        h.reset();
+        FileInfo again;
+        Fs().Stat(path, again);
+        EXPECT_EQ(again.nMode, info.nMode);
+    }
+    ::umask(previous);
+    const CString folder = GetParam() ? CString("/") : Root();
+    EXPECT_EQ(Fs().SyncFolder(folder), 0);
+    EXPECT_EQ(Fs().SyncFolder(Root() + "/owner"), ENOTDIR);
+    EXPECT_EQ(Fs().SyncFolder(Root() + "/missing"), ENOENT);
+    if (GetParam()) {
+        EXPECT_EQ(m_mem.TEST_GetFolderSyncCount("/"), 1);
+    }
+}
+
+// A folder sync counts as a sync: it can fail or be where the crash comes,
+// and the trace shows it in order with the other changes.
+TEST(FaultFileSystem, FolderSyncCountsAsASync) {
+    CMemFileSystem mem;
+    mem.MakeFolder("/d");
+    CFaultFileSystem faults(mem);
+    faults.Trace(true);
+    std::unique_ptr<IFileHandle> h;
+    ASSERT_EQ(faults.OpenWithMode("/d/f", CFile::modeCreate | CFile::modeReadWrite, 0600, h), 0);
+    std::size_t done = 0;
+    h->Write(0, "ab", 2, done);
+    h->Sync();
+    faults.FailSync(1, ENOSPC);
+    EXPECT_EQ(faults.SyncFolder("/d"), ENOSPC);
+    EXPECT_EQ(faults.SyncFolder("/d"), 0);
+    EXPECT_EQ(faults.GetSyncCount(), 3);
+    EXPECT_EQ(mem.TEST_GetFolderSyncCount("/d"), 1);
+    EXPECT_EQ(faults.GetCreateMode("/d/f"), 0600u);
+    faults.Remove("/d/f");
+    faults.CrashAtSync(1);
+    EXPECT_EQ(faults.SyncFolder("/d"), EIO);
+    EXPECT_TRUE(faults.HasCrashed());
+    EXPECT_EQ(mem.TEST_GetFolderSyncCount("/d"), 1);
+    h.reset();
+    EXPECT_EQ(faults.GetTrace(),
+              (CStringArray{"create /d/f", "write /d/f 0", "sync /d/f", "syncfolder /d", "remove /d/f"}));
 }
 
 }  // namespace
