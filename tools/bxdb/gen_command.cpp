@@ -1,10 +1,14 @@
-// bxdb gen FILE --records N [--seed S] [--commit-every K] [--crash-at-sync M]
+// bxdb gen FILE --records N [--seed S] [--commit-every K | --bulk] [--crash-at-sync M]
 //
 // Creates FILE as a new database (or opens the one there) and adds N
 // generated records (storage/db_record_generator.h), deterministic for a
 // seed (default 1). It commits after every K records (default: once, at
 // the end) and after each commit prints "committed <records in database>"
 // and flushes, so that a caller killing the process knows what was durable.
+//
+// --bulk adds the same records in one transaction with the indexes built
+// once at the end (storage/bulk_add.h) instead of kept up per record: the
+// way to make large test databases quickly.
 //
 // --crash-at-sync M (for crash tests): the M-th sync of any file does not
 // happen; instead the files are put back to what their last syncs made
@@ -21,6 +25,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
+#include "storage/bulk_add.h"
 #include "storage/db_database.h"
 #include "storage/db_record.h"
 #include "storage/db_record_generator.h"
@@ -30,13 +35,18 @@ namespace bxdb {
 
 int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     auto usage = [&err]() {
-        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K] [--crash-at-sync M]\n";
+        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K | --bulk] [--crash-at-sync M]\n";
         return 2;
     };
     std::string path;
     long long records = -1, seed = 1, every = 0, crashAt = 0;
+    bool bulk = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--bulk") {
+            bulk = true;
+            continue;
+        }
         long long* target = a == "--records"         ? &records
                             : a == "--seed"          ? &seed
                             : a == "--commit-every"  ? &every
@@ -52,7 +62,8 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
             return usage();
         }
     }
-    if (path.empty() || records < 0 || every < 0 || seed < 0 || crashAt < 0 || crashAt > 1000000)
+    if (path.empty() || records < 0 || every < 0 || seed < 0 || crashAt < 0 || crashAt > 1000000 ||
+        (bulk && every != 0) || records > 100000000)
         return usage();
     std::unique_ptr<CFaultFileSystem> faults;
     std::optional<CFileSystemScope> scope;
@@ -86,6 +97,31 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
         return 2;
 
     DBRecordGenerator generator(static_cast<std::uint64_t>(seed));
+    if (bulk) {
+        try {
+            DBBulkAdd adder(*db);
+            adder.Begin();
+            for (long long i = 1; i <= records; ++i) {
+                DBRecord record;
+                record.m_bAutoDelete = false;
+                record.SetDatabase(db.get());
+                if (!record.InitNew())
+                    return 2;
+                generator.Fill(record);
+                adder.Add(record);
+            }
+            adder.Commit();
+            crashed();
+            out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
+            db->Close();
+            crashed();
+        } catch (const CException& e) {
+            crashed();
+            err << "bxdb: " << ToUtf8(GetReportText(e)) << "\n";
+            return 2;
+        }
+        return 0;
+    }
     try {
         for (long long i = 1; i <= records; ++i) {
             DBRecord record;
