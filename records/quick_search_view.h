@@ -100,7 +100,9 @@ public:
     // The window that holds the bar (not owned; it outlives the view).
     void SetHost(IQuickSearchHost* host) { m_pHost = host; }
     // The grid control of the term list (the view's own window); nullptr
-    // detaches.
+    // detaches. The term list tells the view of a new current term itself
+    // (OnTermChosen): the window layer need not pass the grid's row-change
+    // notification on.
     void AttachKit(IGridKit* kit);
     DBDocument* GetDBDocument() const;
 
@@ -143,7 +145,22 @@ private:
     void SwitchMode(int item, const DBRecordSet* records, TermSource source);
     void ApplyListFont();
 
+    // Set while the term list's own row changes (a new tree, a reload) must
+    // not refill the record list.
+    class QuietScope {
+    public:
+        explicit QuietScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+        ~QuietScope() { m_flag = m_old; }
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_old;
+    };
+
     IQuickSearchHost* m_pHost = nullptr;
+    bool m_bQuiet = false;
     std::unique_ptr<CTermCountListBox> m_pTermList;
     DBRecordListView* m_pListView = nullptr;
     BOOL m_bTermMode = FALSE;
