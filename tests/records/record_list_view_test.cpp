@@ -12,6 +12,7 @@
 #include "framework/open_url.h"
 #include "records/group_names.h"
 #include "resources/commands.h"
+#include "storage/db_record_generator.h"
 #include "storage/key_file_rebuild.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/fake_grid_kit.h"
@@ -448,6 +449,77 @@ TEST_F(RecordListViewTest, ToolbarMovesTakeTheMarkedFormWithCtrl) {
     EXPECT_TRUE(view.OnCommand(cmd::ID_RECORD_TOOLBAR_FIRST));
     EXPECT_EQ(kit.m_current, 0);
     EXPECT_EQ(HighlightedRows(view), (std::vector<int>{0}));
+}
+
+TEST_F(RecordListViewTest, MarkedMovesVisitExactlyTheMarkedRowsOfAGeneratedList) {
+    // Generated records sorted by author, title and date: many equal keys.
+    DBDatabase& db = doc->GetDatabase();
+    DBRecordGenerator gen(7);
+    for (int i = 0; i < 300; ++i) {
+        DBRecord r;
+        r.m_bAutoDelete = false;
+        r.SetDatabase(&db);
+        gen.Fill(r);
+        r.SetRecordNumber(db.GetNextRecordNumber());
+        db.AddRecord(r, db.GetFreeRecordNumber());
+    }
+    db.Commit();
+    doc->SetCurrentSort(1);
+    DBRecordSet listed;
+    for (int id = 0; id < 300; id += 2) listed.Add(id);
+    for (int id = 0; id < 300; id += 7) db.GetMarkedRecords().Add(id);
+    for (BOOL ascending : {TRUE, FALSE}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        doc->SetSortAscending(ascending);
+        DBRecordListView& view = MakeList(&listed);
+        ASSERT_EQ(view.GetGrid().GetSortSlot(), 1);
+        // The model: the rows whose records are marked, read row by row.
+        std::vector<long> model;
+        for (long r = 0; r < view.GetGrid().GetListCount(); ++r)
+            if (db.GetMarkedRecords().Contains(view.GetGrid().GetRow(r).recordId))
+                model.push_back(r);
+        ASSERT_GT(model.size(), 10u);
+        FakeGridKit& kit = KitOf(view);
+
+        std::vector<long> forward;
+        kit.SetCurrentRow(kit.m_rows - 1);
+        ASSERT_TRUE(view.OnCommand(cmd::ID_RECORD_FIRST_MARKED));
+        forward.push_back(kit.m_current);
+        while (Enabled(view, cmd::ID_RECORD_NEXT_MARKED)) {
+            const long before = kit.m_current;
+            view.OnCommand(cmd::ID_RECORD_NEXT_MARKED);
+            if (kit.m_current == before)
+                break;
+            forward.push_back(kit.m_current);
+        }
+        EXPECT_EQ(forward, model);
+
+        std::vector<long> backward;
+        kit.SetCurrentRow(0);
+        ASSERT_TRUE(view.OnCommand(cmd::ID_RECORD_LAST_MARKED));
+        backward.push_back(kit.m_current);
+        while (Enabled(view, cmd::ID_RECORD_PREVIOUS_MARKED)) {
+            const long before = kit.m_current;
+            view.OnCommand(cmd::ID_RECORD_PREVIOUS_MARKED);
+            if (kit.m_current == before)
+                break;
+            backward.push_back(kit.m_current);
+        }
+        EXPECT_EQ(backward, std::vector<long>(model.rbegin(), model.rend()));
+    }
+}
+
+TEST_F(RecordListViewTest, FindOpensGoToWithEmptyText) {
+    AddRecords(3);
+    DBRecordListView& view = ListOfAll();
+    std::vector<CString> asked;
+    CRecordGridListBox::SetGoToPrompt([&](DBDocument&, CString& text, int&) {
+        asked.push_back(text);
+        return FALSE;
+    });
+    EXPECT_TRUE(view.OnCommand(cmd::ID_RECORD_FIND));
+    EXPECT_EQ(asked, (std::vector<CString>{""}));
+    CRecordGridListBox::SetGoToPrompt({});
 }
 
 // ---- sorting ---------------------------------------------------------------------------
