@@ -149,6 +149,11 @@ public:
     // ---- operations the kit calls (defaults do nothing) --------------------
     virtual void InitAppearance() {}
     virtual void SaveColumnWidths() {}
+    // The left button on a row: OnCellClick when the row was the current
+    // one at the press, else OnOtherCellClick, which is followed by the
+    // change of the current row to it. The release (buttonDown false) goes
+    // to the operation that had the press; while the button is held, moving
+    // over other rows changes the current row (OnRowChange).
     virtual void OnCellClick(GridNotify& n) { (void)n; }
     virtual void OnOtherCellClick(GridNotify& n) { (void)n; }
     virtual void OnCellRightClick(GridNotify& n) { (void)n; }
