@@ -107,6 +107,7 @@ long CTermGridListBox::CountRows() const {
 }
 
 void CTermGridListBox::EmptyCache() {
+    m_litRow = -1;
     for (RowEntry& e : m_cache) {
         e.row = -1;
         e.reached = false;
@@ -245,8 +246,15 @@ void CTermGridListBox::OnTypeAheadTimer() {
 }
 
 void CTermGridListBox::OnRowChange(GridNotify& n) {
-    (void)n;
-    if (m_pKit != nullptr) m_pKit->PostRowChangeNotification();
+    if (m_pKit != nullptr) {
+        // The highlight moves with the current row: both rows repaint whole.
+        if (m_litRow != n.row) {
+            if (m_litRow >= 0) m_pKit->RedrawRow(m_litRow);
+            m_pKit->RedrawRow(n.row);
+            m_litRow = n.row;
+        }
+        m_pKit->PostRowChangeNotification();
+    }
     NotifyParent(1);
 }
 

@@ -129,6 +129,7 @@ private:
     BOOL ReadEntrySet(const RowEntry& entry, DBRecordSet& set);
 
     std::array<RowEntry, kCacheRows> m_cache;
+    long m_litRow = -1;  // the row drawn highlighted last
     CString m_typeAhead;
     std::array<int, kMaxColumns> m_cellFormat{};
     std::function<void(int)> m_parentNotify;

@@ -255,9 +255,12 @@ TEST_F(TermListTest, RowChangesNotifyTheWindowAndTheParent) {
     list.SetParentNotify([&](int code) { codes.push_back(code); });
     Show(10);
     const int before = kit.m_rowNotifications;
+    kit.m_redrawnRows.clear();
     kit.SetCurrentRow(4);
     EXPECT_EQ(kit.m_rowNotifications, before + 1);
     EXPECT_EQ(codes.back(), 1);
+    // The highlight leaves row 0 and reaches row 4: both repaint.
+    EXPECT_EQ(kit.m_redrawnRows, (std::vector<long>{0, 4}));
     GridNotify n;
     n.row = 4;
     list.OnCellDoubleClick(n);
