@@ -27,6 +27,7 @@
 #include "storage/sort_cursor.h"
 
 class DBDocument;
+class DBRecord;
 
 class CRecordGridListBox : public CGridListBox {
 public:
@@ -106,6 +107,18 @@ public:
     // starts.
     virtual int BeginDrag();
 
+    // A failure met while reading rows (a row the cursor could not reach, a
+    // record that could not be read) is never shown from inside painting:
+    // it is held, at most one per refresh (every emptying of the row cache
+    // starts a refresh), and shown at the end of the next call into the
+    // grid that is not painting (a row change, a key, a click, a layout,
+    // Resort and the other list operations), or when the window layer calls
+    // this after it painted.
+    void ShowPendingReport();
+    bool HasPendingReport() const { return !m_pendingReport.empty(); }
+    // Rows the cache holds: max(kMinCacheRows, 2 x rows per page + 2).
+    std::size_t GetCacheSize() const { return m_cache.size(); }
+
     // Counters for tests and benchmarks: cursor calls made by GetRow.
     struct Counters {
         long steps = 0;  // one-record moves from a cached neighbour
@@ -133,8 +146,36 @@ public:
     void OnCellClick(GridNotify& n) override;
 
 private:
-    // Implementation members (row cache, cursor, anchor, mouse state) are
-    // declared by the implementation below this line.
+    // Mouse states: idle; pressed on a row that was not highlighted; the
+    // button is held and the current row follows the mouse; a drag has just
+    // ended in a drop (the next row change keeps the highlighted set).
+    enum MouseState { kMouseIdle = 0, kMousePressed = 1, kMouseDragSelect = 2, kMouseDropped = 3 };
+
+    // The cursor that seeks rows in one direction: each keeps the row marks
+    // of its direction, so that reaching the last row from the far end, or
+    // reversing the list, does not throw the other direction's marks away.
+    DBSortCursor* Cursor(bool ascending);
+    void MakeCursors();
+    void EnsureCacheSize();
+    void EmptyCache();
+    // Reads row r into e (the rules of GetRow).
+    void ReadRow(long r, RowEntry& e);
+    void FillRow(LONG id, RowEntry& e);
+    CString CellText(const DBRecord& record, int code) const;
+    // A failure while reading rows: held for ShowPendingReport, once per
+    // refresh.
+    void NoteFailure(const CString& text);
+    // Shows a held failure unless a paint is under way.
+    void ReportIfSafe();
+    // Calls f(row, record id) for the rows from..to (from <= to), without
+    // filling rows that are far from the cache.
+    template <class F> void ForEachRowId(long from, long to, F f);
+    void Reread(bool setRowCount);
+    void DragSelectToRow(long row);
+    void ExtendToRow(long row);
+    void ResizeColumn(int column, int width);
+    BOOL IsListed() const { return m_listed.GetCount() > 0 ? TRUE : FALSE; }
+
     DBDocument* m_pDoc = nullptr;
     DBRecordSet m_listed;
     DBRecordSet m_highlighted;
@@ -143,4 +184,20 @@ private:
     BOOL m_bAscending = TRUE;
     BOOL m_bNavigation = FALSE;
     Counters m_counters;
+
+    std::array<CString, 6> m_titles;
+    std::array<int, 6> m_codes{};
+    std::vector<RowEntry> m_cache;
+    // Index order (ascending) and reverse index order.
+    std::unique_ptr<DBSortCursor> m_pForward;
+    std::unique_ptr<DBSortCursor> m_pBackward;
+    DBSortIndex* m_pCursorIndex = nullptr;
+    long m_nAnchorRow = 0;
+    LONG m_nAnchorRecord = -1;
+    int m_nMouseState = kMouseIdle;
+    UINT m_nPressKeys = 0;
+    long m_nPressRow = -1;
+    int m_nPaintDepth = 0;
+    bool m_bReportedThisRefresh = false;
+    CString m_pendingReport;
 };
