@@ -216,9 +216,13 @@ DBRecordListView::~DBRecordListView() {
     try {
         DBDatabase& db = doc->GetDatabase();
         if (m_bInitialized && db.IsOpen() && db.CanModify()) {
+            // The widths belong to the columns this grid shows: they are
+            // kept only over those same columns.
             DBColumnLayout layout = ReadLayout();
-            m_grid.ReadColumnWidths(layout);
-            doc->SetRecordListLayout(layout);
+            if (SameColumns(layout, m_shownColumns)) {
+                m_grid.ReadColumnWidths(layout);
+                doc->SetRecordListLayout(layout);
+            }
         }
     } catch (...) {
         ReportCurrentException();
