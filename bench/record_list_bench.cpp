@@ -1,0 +1,324 @@
+// The record list on a large database: what a user waits for when browsing
+// a million records. The list is the record grid (records/record_grid.h)
+// on a recording grid kit of 40 rows a page and 800 pixels, with the
+// default columns (Author, Title, Date) in slot 1 (Author/Title/Date);
+// every action ends with painting the visible page (each visible cell's
+// text and mark asked of the grid, as the window asks).
+//
+//   record_list_bench [--records=N] [--benchmark_filter=REGEX] [benchmark flags]
+//
+// Workloads (each sample is one action; the table gives the median, the
+// 95th percentile and the worst sample):
+//   first_page     show the all-records set from scratch (SetRecordSet)
+//   page_down      100 page-downs from the top, one after another
+//   random_jump    1,000 jumps to random rows (current row, then the page)
+//   end            the last row from a freshly shown list (End)
+//   reverse        reverse the sort from the first page (heading click on
+//                  the first key), rows re-read and the current record kept
+//   select_mark    Select All, then Mark All (marked := marked + listed),
+//                  then the page repainted
+// Goal: every action under 100 ms at the 95th percentile.
+//
+// The database is generated first (storage/db_record_generator.h, added in
+// one transaction through storage/bulk_add.h) and opened as a database
+// document; slot 1 is built before anything is timed.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/base/option_settings.h"
+#include "framework/file_document.h"
+#include "framework/open_files.h"
+#include "platform/core/file_system.h"
+#include "platform/core/temp_file.h"
+#include "records/db_column_layout.h"
+#include "records/db_document.h"
+#include "records/record_grid.h"
+#include "storage/bulk_add.h"
+#include "storage/db_database.h"
+#include "storage/db_record.h"
+#include "storage/db_record_generator.h"
+#include "tests/support/fake_grid_kit.h"
+
+namespace {
+
+long g_records = 1000000;
+constexpr int kRowsPerPage = 40;
+
+DBDocument* g_doc = nullptr;
+std::unique_ptr<FakeGridKit> g_kit;
+std::unique_ptr<CRecordGridListBox> g_grid;
+std::map<std::string, std::vector<double>> g_samples;  // milliseconds
+std::vector<std::string> g_order;
+
+using Clock = std::chrono::steady_clock;
+
+void Paint() {
+    CRecordGridListBox& grid = *g_grid;
+    FakeGridKit& kit = *g_kit;
+    for (long r = kit.m_top; r < kit.m_top + kit.GetRowsPerPage() && r < kit.m_rows; ++r) {
+        for (int c = 0; c < grid.GetShownColumnCount(); ++c) {
+            GridNotify n;
+            n.row = r;
+            n.column = c;
+            grid.OnGetCellText(n);
+            benchmark::DoNotOptimize(n.text);
+        }
+        GridNotify side;
+        side.row = r;
+        benchmark::DoNotOptimize(grid.OnGetSideImage(side));
+    }
+}
+
+void ShowList() {
+    g_grid->SetSort(1, TRUE);
+    g_grid->SetRecordSet(g_doc->GetDatabase().GetAllRecords());
+    g_kit->SetTopRow(0);
+    Paint();
+}
+
+// Times one action; a sample in milliseconds.
+template <class F>
+double Time(F action) {
+    const auto t0 = Clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void Record(const std::string& name, double ms, benchmark::State& state) {
+    if (g_samples.find(name) == g_samples.end())
+        g_order.push_back(name);
+    g_samples[name].push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+}
+
+void BM_FirstPage(benchmark::State& state) {
+    for (auto _ : state) {
+        g_grid->SetRecordSet(DBRecordSet());  // a list that held something else
+        Record("first_page", Time(ShowList), state);
+    }
+}
+
+void BM_PageDown(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowList();
+        state.ResumeTiming();
+        double total = 0;
+        for (int i = 0; i < 100; ++i) {
+            const double ms = Time([] {
+                g_kit->SetCurrentRow(std::min<long>(g_kit->GetCurrentRow() + kRowsPerPage, g_kit->m_rows - 1));
+                Paint();
+            });
+            total += ms;
+            if (g_samples.find("page_down") == g_samples.end())
+                g_order.push_back("page_down");
+            g_samples["page_down"].push_back(ms);
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+}
+
+void BM_RandomJump(benchmark::State& state) {
+    std::mt19937 rng(17);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowList();
+        state.ResumeTiming();
+        double total = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const long row = static_cast<long>(rng() % static_cast<unsigned long>(g_kit->m_rows));
+            const double ms = Time([row] {
+                g_kit->SetCurrentRow(row);
+                Paint();
+            });
+            total += ms;
+            if (g_samples.find("random_jump") == g_samples.end())
+                g_order.push_back("random_jump");
+            g_samples["random_jump"].push_back(ms);
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+}
+
+void BM_End(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowList();
+        state.ResumeTiming();
+        Record("end", Time([] {
+                   GridNotify n;
+                   n.ch = kGridKeyEnd;
+                   g_grid->OnKey(n);
+                   Paint();
+               }),
+               state);
+    }
+}
+
+void BM_Reverse(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowList();
+        state.ResumeTiming();
+        Record("reverse", Time([] {
+                   GridNotify n;
+                   n.column = 0;  // Author, the slot's first key
+                   g_grid->OnHeadingClick(n);
+                   Paint();
+               }),
+               state);
+    }
+}
+
+void BM_SelectMark(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowList();
+        g_doc->GetDatabase().GetMarkedRecords().RemoveAll();
+        state.ResumeTiming();
+        Record("select_mark", Time([] {
+                   g_grid->SelectAll();
+                   g_doc->GetDatabase().GetMarkedRecords() |= g_grid->GetListedSet();
+                   g_doc->UpdateAllViews(nullptr, kHintMarkedSetChanged);
+                   Paint();
+               }),
+               state);
+    }
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void PrintTable() {
+    std::printf("\n  %-12s %8s %10s %10s %10s %8s\n", "action", "samples", "median ms", "p95 ms", "max ms", "goal ms");
+    for (const std::string& name : g_order) {
+        const std::vector<double>& v = g_samples[name];
+        const double p95 = Percentile(v, 0.95);
+        std::printf("  %-12s %8zu %10.2f %10.2f %10.2f %8d%s\n", name.c_str(), v.size(), Percentile(v, 0.5), p95,
+                    *std::max_element(v.begin(), v.end()), 100, p95 < 100 ? "" : "  OVER");
+    }
+}
+
+bool Build(const CString& path) {
+    {
+        DBDatabase db;
+        db.SetPathName(path);
+        db.Create();
+        if (!db.Open(CFile::modeReadWrite | CFile::shareExclusive))
+            return false;
+        DBRecordGenerator gen(42);
+        DBBulkAdd adder(db);
+        adder.Begin();
+        for (long i = 0; i < g_records; ++i) {
+            DBRecord r;
+            r.m_bAutoDelete = false;
+            r.SetDatabase(&db);
+            if (!r.InitNew())
+                return false;
+            gen.Fill(r);
+            adder.Add(r);
+        }
+        adder.Commit();
+        db.Close();
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--records=", 0) == 0) {
+            long n = 0;
+            const auto res = std::from_chars(a.data() + 10, a.data() + a.size(), n);
+            if (res.ec != std::errc() || n < 1) {
+                std::fprintf(stderr, "bad --records\n");
+                return 2;
+            }
+            g_records = n;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int n = static_cast<int>(rest.size());
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::printf("record_list_bench: Bibrex %s | %s | build %s | %ld records | %d rows a page\n", BX_VERSION, date,
+                BX_BUILD_TYPE, g_records, kRowsPerPage);
+#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
+    std::printf("WARNING: this build is not optimised; the figures say little\n");
+#endif
+    CTempFile anchor("bxlist");
+    const CString dir = anchor.GetPath() + ".d";
+    if (GetFileSystem().MakeFolder(dir, 0700) != 0)
+        return 2;
+    const CString path = dir + "/list.bdt";
+    const auto t0 = Clock::now();
+    if (!Build(path)) {
+        std::fprintf(stderr, "the database could not be made\n");
+        return 2;
+    }
+    std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
+
+    ResetOptionSettings();
+    {
+        CBibrexApp app;
+        app.InitDocManager();
+        CAppTemplateClasses classes;
+        classes.database = RUNTIME_CLASS(DBDocument);
+        app.RegisterDocTemplates(classes);
+        CDocumentPtr held(app.OpenDatabase(path, kOpenNoWindow));
+        g_doc = dynamic_cast<DBDocument*>(held.Get());
+        if (g_doc == nullptr || !g_doc->BuildSort(1)) {
+            std::fprintf(stderr, "the database could not be opened and sorted\n");
+            return 2;
+        }
+        g_kit = std::make_unique<FakeGridKit>(800, kRowsPerPage);
+        g_grid = std::make_unique<CRecordGridListBox>();
+        g_kit->Bind(*g_grid);
+        g_grid->SetDocument(g_doc);
+        g_grid->ApplyLayout(DBColumnLayout::Default());
+
+        auto reg = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
+            benchmark::RegisterBenchmark(name, fn)->Iterations(iterations)->UseManualTime()->Unit(
+                benchmark::kMillisecond);
+        };
+        reg("first_page", BM_FirstPage, 20);
+        reg("page_down_x100", BM_PageDown, 1);
+        reg("random_jump_x1000", BM_RandomJump, 1);
+        reg("end", BM_End, 20);
+        reg("reverse", BM_Reverse, 20);
+        reg("select_mark", BM_SelectMark, 20);
+        benchmark::Initialize(&n, rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+        PrintTable();
+
+        g_grid.reset();
+        g_kit.reset();
+        g_doc = nullptr;
+        held = CDocumentPtr();
+        app.CloseAllDocuments(FALSE);
+    }
+    for (const char* f : {"/list.bdt", "/list.bdx"}) std::remove((dir + f).c_str());
+    GetFileSystem().RemoveFolder(dir);
+    return 0;
+}
