@@ -391,11 +391,13 @@ void DBDupeIndexBuilder::Add(const DBRecord& record) {
     CString key;
     if (m_index.GetCriteria().GetCount() == 0 || !m_index.MakeKey(key, record))
         return;
-    m_sets[key].Add(record.GetRecordID());
+    m_ids[key].push_back(record.GetRecordID());
 }
 
 void DBDupeIndexBuilder::Flush(DBRecordSet& duplicates) {
-    for (auto& [key, set] : m_sets) {
+    for (const auto& [key, ids] : m_ids) {
+        DBRecordSet set;
+        for (int id : ids) set.Add(id);
         DBRecordSet stored;
         if (m_index.ReadObject(stored, key))
             set |= stored;  // keys added one by one meanwhile
@@ -403,7 +405,7 @@ void DBDupeIndexBuilder::Flush(DBRecordSet& duplicates) {
         if (set.GetCount() > 1)
             duplicates |= set;
     }
-    m_sets.clear();
+    m_ids.clear();
 }
 
 // ---- checking -------------------------------------------------------------------------------

@@ -55,6 +55,7 @@
 // duplicate index rebuilt (DBFindDuplicatesOperation).
 
 #include <map>
+#include <vector>
 
 #include "storage/db_database.h"
 #include "storage/object_store.h"
@@ -151,7 +152,10 @@ public:
 
 private:
     DBDupeIndex& m_index;
-    std::map<CString, DBRecordSet> m_sets;
+    // Ids rather than sets: a set's bitmap reaches up to its highest id, so
+    // a set per key would take memory growing with the square of the
+    // records.
+    std::map<CString, std::vector<int>> m_ids;
 };
 
 // Recomputes the duplicate index and the duplicates set from the stored

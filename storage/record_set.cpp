@@ -305,7 +305,23 @@ void DBRecordSet::Serialize(CArchive& ar) {
         WriteStyledString(ar, m_name);
         ar << static_cast<std::int32_t>(m_count);
         ar << static_cast<WORD>(blocks);
+        // An empty block always packs to 00 00 7F: a sparse set (a rare
+        // term's among many records) is mostly such blocks, written here in
+        // runs without packing each.
+        static constexpr BYTE kEmptyPacked[] = {3, 0, 0, 0x7F};
+        static const std::vector<BYTE> emptyRun = [] {
+            std::vector<BYTE> run;
+            for (int i = 0; i < 256; ++i) run.insert(run.end(), std::begin(kEmptyPacked), std::end(kEmptyPacked));
+            return run;
+        }();
         for (std::size_t b = 0; b < blocks; ++b) {
+            if (IsZero(m_blocks[b])) {
+                std::size_t run = 1;
+                while (b + run < blocks && run < 256 && IsZero(m_blocks[b + run])) ++run;
+                ar.Write(emptyRun.data(), static_cast<UINT>(run * sizeof kEmptyPacked));
+                b += run - 1;
+                continue;
+            }
             RawBlock raw;
             ToBytes(m_blocks[b], raw);
             std::vector<std::uint8_t> packed = record_set_format::PackBlock(raw);
