@@ -13,9 +13,10 @@
 // (BTJournal::TEST_SetEnabled, used by nothing but this program), to show
 // what the journal costs. Fair terms: both sides start each record from
 // its stored image (decoded into a record, then archived again), both sync
-// every commit to disk (the database's Commit syncs its journal and its two
-// files; SQLite runs with synchronous=FULL and its default rollback journal,
-// which it syncs and deletes at every commit as well), SQLite keeps
+// every commit to disk (the database's Commit syncs its journal, its two
+// files, and the journal again once its header is zeroed, which ends the
+// transaction; SQLite runs with synchronous=FULL and its default rollback
+// journal, which it syncs and deletes at every commit), SQLite keeps
 // one table (id INTEGER PRIMARY KEY, image BLOB) and inserts one row per
 // record; "load" reads every record by id and decodes its image into a
 // record on both sides, after one untimed pass that warms the caches.

@@ -333,6 +333,8 @@ void DBDatabase::CloseWithoutWriting() {
         AbortHandle();
         ReleaseContents();
     }
+    // The journal file kept between commits goes with the files.
+    m_journal.Close();
 }
 
 void DBDatabase::CloseScratchFile() {

@@ -27,6 +27,11 @@ bool g_enabled = true;
 // The journal's permission bits: owner read and write only.
 constexpr UINT kJournalMode = 0600;
 
+// A journal file up to this size is kept open between transactions (its
+// header zeroed at each commit) instead of being made and removed for each:
+// that saves two folder syncs and the file's creation per commit.
+constexpr std::uint64_t kKeepLimit = 1u << 20;
+
 // CRC-32 tables for eight bytes at a time: t[0] is the classic byte table,
 // t[k][b] the CRC of byte b followed by k zero bytes.
 using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
@@ -228,9 +233,18 @@ std::uint32_t journal::Checksum(std::uint32_t salt, const BYTE* bytes, std::size
 BTJournal::BTJournal() = default;
 
 BTJournal::~BTJournal() {
-    // An open journal is left on disk: the next open rolls it back.
-    if (m_pFile)
-        m_pFile->Abort();
+    // An active journal is left on disk: the next open rolls it back. One
+    // kept between transactions is removed.
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void BTJournal::SetPathName(const CString& path) {
+    if (path != m_strPath && !IsActive())
+        Close();
+    m_strPath = path;
 }
 
 void BTJournal::TEST_SetEnabled(bool enabled) { g_enabled = enabled; }
@@ -321,9 +335,32 @@ void BTJournal::CollectDirty(std::vector<Saved>& out) const {
     }
 }
 
-void BTJournal::Create(bool bSync) {
-    if (IsActive())
-        return;
+void BTJournal::StartHeader(std::vector<BYTE>& out) {
+    std::uint32_t salt = NewSalt();
+    while (salt == m_nSalt)
+        salt = NewSalt();  // never the salt of the journal this file held last
+    m_nSalt = salt;
+    out.assign(kHeaderSize, 0);
+    BYTE* h = out.data();
+    std::copy(std::begin(kMagic), std::end(kMagic), h + kMagicOffset);
+    Put32(h + kVersionOffset, kVersion);
+    Put32(h + kPageSizeOffset, static_cast<std::uint32_t>(kPageSize));
+    Put32(h + kHeaderAreaOffset, static_cast<std::uint32_t>(kHeaderAreaSize));
+    Put32(h + kSaltOffset, m_nSalt);
+    Put32(h + kFileCountOffset, static_cast<std::uint32_t>(m_files.size()));
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        BTPagedFile* f = m_files[i].file;
+        const std::int64_t length = f->CFile::IsOpen() ? f->GetCommittedLength() : LengthOnDisk(f->GetPathName());
+        m_files[i].committedLength = length;
+        m_files[i].journaled.clear();
+        Put64(h + kLengthsOffset + 8 * static_cast<int>(i), length);
+    }
+    Put32(h + kHeaderChecksumOffset, Checksum(m_nSalt, h, kHeaderChecksumOffset));
+}
+
+bool BTJournal::OpenFile() {
+    if (m_pFile)
+        return false;
     auto file = std::make_unique<CJournalFile>();
     CFileException error;
     if (!file->OpenWithMode(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
@@ -331,51 +368,61 @@ void BTJournal::Create(bool bSync) {
         error.m_strFileName = m_strPath;
         throw error;
     }
-    m_nSalt = NewSalt();
-    BYTE h[kHeaderSize] = {};
-    std::copy(std::begin(kMagic), std::end(kMagic), h + kMagicOffset);
-    Put32(h + kVersionOffset, kVersion);
-    Put32(h + kPageSizeOffset, static_cast<std::uint32_t>(kPageSize));
-    Put32(h + kHeaderAreaOffset, static_cast<std::uint32_t>(kHeaderAreaSize));
-    Put32(h + kSaltOffset, m_nSalt);
-    Put32(h + kFileCountOffset, static_cast<std::uint32_t>(m_files.size()));
-    std::vector<std::int64_t> lengths;
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        BTPagedFile* f = m_files[i].file;
-        const std::int64_t length = f->CFile::IsOpen() ? f->GetCommittedLength() : LengthOnDisk(f->GetPathName());
-        lengths.push_back(length);
-        Put64(h + kLengthsOffset + 8 * static_cast<int>(i), length);
-    }
-    Put32(h + kHeaderChecksumOffset, Checksum(m_nSalt, h, kHeaderChecksumOffset));
+    m_pFile = std::move(file);
+    return true;
+}
+
+void BTJournal::DropFile() {
+    if (!m_pFile)
+        return;
+    m_pFile->Abort();
+    m_pFile.reset();
     try {
-        file->Write(h, kHeaderSize);
-        // Records about to follow are synced with the header in one go.
-        if (bSync) {
-            file->Sync();
+        CFile::Remove(m_strPath);
+    } catch (const CException&) {
+        // Left with an invalid or unsynced header: the next open discards it.
+    }
+}
+
+void BTJournal::WriteDurably(const std::vector<BYTE>& bytes, std::uint64_t at, bool bStarts) {
+    bool made = false;
+    try {
+        if (bStarts)
+            made = OpenFile();
+        m_pFile->Seek(static_cast<LONGLONG>(at), CFile::begin);
+        m_pFile->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        m_pFile->Sync();
+        // A new journal's name must be durable before a page is overwritten.
+        if (made)
             SyncFolderOf(m_strPath);
-        }
     } catch (...) {
-        file->Abort();
-        try {
-            CFile::Remove(m_strPath);
-        } catch (const CException&) {
-        }
+        // A transaction that began here has nothing known durable: its
+        // journal goes (the database files are untouched).
+        if (bStarts)
+            DropFile();
         throw;
     }
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        m_files[i].committedLength = lengths[i];
-        m_files[i].journaled.clear();
-    }
-    m_pFile = std::move(file);
+}
+
+void BTJournal::Create() {
+    if (IsActive())
+        return;
+    std::vector<BYTE> header;
+    StartHeader(header);
+    WriteDurably(header, 0, true);
+    m_bActive = true;
     m_nEnd = kHeaderSize;
     m_nRecords = 0;
 }
 
 void BTJournal::Append(const std::vector<Saved>& places) {
-    const bool made = !IsActive();
-    Create(false);
+    const bool starts = !IsActive();
     std::vector<BYTE> out;
-    out.reserve(places.size() * (kRecordHeadSize + kPageSize + kRecordTailSize));
+    // A transaction that starts here writes its header with the records:
+    // one write and one sync.
+    if (starts)
+        StartHeader(out);
+    out.reserve(out.size() + places.size() * (kRecordHeadSize + kPageSize + kRecordTailSize));
     for (const Saved& s : places) {
         BTPagedFile& f = *m_files[static_cast<std::size_t>(s.file)].file;
         const std::size_t size = s.offset == 0 ? kHeaderAreaSize : kPageSize;
@@ -400,23 +447,11 @@ void BTJournal::Append(const std::vector<Saved>& places) {
         f.CFile::Seek(static_cast<LONGLONG>(savedPosition), CFile::begin);
         Put32(r + kRecordHeadSize + size, Checksum(m_nSalt, r, kRecordHeadSize + size));
     }
-    try {
-        m_pFile->Seek(static_cast<LONGLONG>(m_nEnd), CFile::begin);
-        m_pFile->Write(out.data(), static_cast<UINT>(out.size()));
-        m_pFile->Sync();
-        if (made)
-            SyncFolderOf(m_strPath);
-    } catch (...) {
-        if (made) {
-            // Nothing of this journal is known durable: it goes, unused.
-            m_pFile->Abort();
-            m_pFile.reset();
-            try {
-                CFile::Remove(m_strPath);
-            } catch (const CException&) {
-            }
-        }
-        throw;
+    WriteDurably(out, starts ? 0 : m_nEnd, starts);
+    if (starts) {
+        m_bActive = true;
+        m_nEnd = 0;
+        m_nRecords = 0;
     }
     // Only records known durable count (invariant 1).
     m_nEnd += out.size();
@@ -429,15 +464,59 @@ void BTJournal::Begin() {
         Create();
 }
 
+void BTJournal::EndTransaction() {
+    m_bActive = false;
+    for (FileState& fs : m_files) fs.journaled.clear();
+    m_nEnd = 0;
+    m_nRecords = 0;
+}
+
 void BTJournal::Remove() {
     if (!m_pFile)
         return;
     m_pFile->Close();
     m_pFile.reset();
     CFile::Remove(m_strPath);
-    for (FileState& fs : m_files) fs.journaled.clear();
-    m_nEnd = 0;
-    m_nRecords = 0;
+    EndTransaction();
+}
+
+void BTJournal::Finish() {
+    if (m_nEnd > kKeepLimit) {
+        // A large journal is not kept: its file goes, and its folder is
+        // synced so that the removal is durable.
+        Remove();
+        SyncFolderOf(m_strPath);
+        return;
+    }
+    // Zeros over the header end the transaction (a journal with a damaged
+    // header is discarded, never applied). The file stays for the next one,
+    // which writes a new header and records with a new salt over it.
+    const std::vector<BYTE> zeros(kHeaderSize, 0);
+    m_pFile->Seek(0, CFile::begin);
+    m_pFile->Write(zeros.data(), static_cast<UINT>(zeros.size()));
+    m_pFile->Sync();
+    EndTransaction();
+}
+
+void BTJournal::Close() {
+    if (!m_pFile)
+        return;
+    if (IsActive()) {
+        // A transaction that did not end: its journal stays for the next
+        // open to roll back.
+        m_pFile->Abort();
+        m_pFile.reset();
+        EndTransaction();
+        return;
+    }
+    try {
+        Remove();
+        SyncFolderOf(m_strPath);
+    } catch (const CException&) {
+        // A journal whose header is zeros is harmless: the next open
+        // discards it.
+        m_pFile.reset();
+    }
 }
 
 void BTJournal::Commit() {
@@ -465,21 +544,19 @@ void BTJournal::Commit() {
     for (BTPagedFile* f : changed) f->FitLength();
     for (BTPagedFile* f : changed) f->WritePendingHeader();
     for (BTPagedFile* f : changed) f->Sync();
-    const bool bRemoved = IsActive();
-    Remove();
+    // The moment of the commit: the journal's header durably gone. A failure
+    // here is reported with the transaction still open (Abort undoes it).
+    if (IsActive())
+        Finish();
     for (FileState& fs : m_files)
         if (fs.file->CFile::IsOpen())
             fs.file->MarkCommitted();
     assert(!IsActive());  // CLEAN
-    // Until the removal is durable a crash would roll this commit back. A
-    // failure here is reported, with the files already in their new state.
-    if (bRemoved)
-        SyncFolderOf(m_strPath);
 }
 
 void BTJournal::Rollback() {
     for (FileState& fs : m_files) fs.file->DiscardBuffers();
-    if (m_pFile) {
+    if (IsActive()) {
         ParsedHeader header;
         if (ParseHeader(*m_pFile, header)) {
             std::vector<std::unique_ptr<CFile>> opened;

@@ -17,34 +17,46 @@
 //
 //            BeforeWrite / BeforeCut / Begin
 //   CLEAN ------------------------------------> ACTIVE ---+
-//     ^   (journal file made, header synced)      |  ^    | BeforeWrite,
-//     |                                           |  +----+ BeforeCut:
-//     |  Commit: pages (key file first), lengths, |         images appended
-//     |  headers written, each file synced, the   |         and synced
-//     +-- journal removed ------------------------+
+//     ^   (header and first images written and    |  ^    | BeforeWrite,
+//     |   synced; a new journal file's folder     |  +----+ BeforeCut:
+//     |   synced too)                             |         images appended
+//     |                                           |         and synced
+//     |  Commit: pages (key file first), lengths, |
+//     |  headers written, each file synced, then  |
+//     +-- the journal's header zeroed and synced -+
+//     |   (a journal past 1 MB is removed and     |
+//     |   its folder synced instead)              |
 //     |                                           |
 //     +-- Rollback: images written back, lengths -+
 //         restored, files synced, journal removed;
 //         every file drops its buffers and reloads
 //
-//   CLEAN   no journal file; every file on disk is its last commit (pages
-//           beyond a file's committed length may have been written since,
-//           which the next journal's lengths cover).
-//   ACTIVE  the journal file exists with a valid header; every page of the
+//   CLEAN   every file on disk is its last commit (pages beyond a file's
+//           committed length may have been written since, which the next
+//           journal's lengths cover). The journal file is either absent or
+//           kept open with zeros in its header: recovery discards such a
+//           file, so it is never applied.
+//   ACTIVE  the journal file holds a valid header; every page of the
 //           committed part that was overwritten or cut has a durable record.
 //   Commit with nothing changed stays CLEAN and writes nothing.
 // A failure inside Commit leaves the journal ACTIVE: Rollback (the
 // database's Abort), or the recovery at the next open, undoes the partial
-// commit.
+// commit. Close removes a kept journal file (a database closed cleanly has
+// none) and leaves an ACTIVE one for the next open.
+//
+// Keeping the file between transactions saves, per commit, the file's
+// creation and removal and the two folder syncs these need. The records a
+// new transaction writes over an older one's carry a new salt (never the
+// last one's), so the older records left behind it never pass as its own.
 //
 // Without a journal (Disabled, a benchmark's baseline) Commit does the same
 // writes and syncs, and Rollback only reloads: nothing is saved.
 //
 // The journal file is made through the installed file system beside the
 // data file, with mode 0600 (it holds database pages). Its folder is synced
-// once the new journal is durable, before the first database page is
-// overwritten, and again after Commit removed it: until then a crash could
-// bring the journal back and roll the commit back.
+// once the new file is durable, before the first database page is
+// overwritten, and again after the file was removed: until then a crash
+// could bring the journal back and roll the commit back.
 
 #include <cstdint>
 #include <memory>
@@ -64,14 +76,15 @@ public:
     BTJournal& operator=(const BTJournal&) = delete;
 
     // The journal's path (a database: the data path + "-journal").
-    void SetPathName(const CString& path) { m_strPath = path; }
+    // A journal file kept under the former path is removed first.
+    void SetPathName(const CString& path);
     const CString& GetPathName() const { return m_strPath; }
     // Registers a file as index GetFileCount(); at most journal::kMaxFiles.
     // The file calls back into the journal from then on.
     void AddFile(BTPagedFile* file);
     int GetFileCount() const { return static_cast<int>(m_files.size()); }
 
-    bool IsActive() const { return m_pFile != nullptr; }
+    bool IsActive() const { return m_bActive; }
     // Records written to the journal file in this transaction.
     int GetRecordCount() const { return m_nRecords; }
 
@@ -96,6 +109,10 @@ public:
     // commit, removes the journal, and makes every open file reload its
     // header (BTPagedFile::ReloadCommitted).
     void Rollback();
+    // The files are being closed: a journal file kept between transactions
+    // is removed (and its folder synced); an ACTIVE one stays on disk for
+    // the next open. Never throws.
+    void Close();
 
     // Rolls back a journal left by a crash, before the files are opened:
     // filePaths in the journal's file order. Returns false with *pError
@@ -122,10 +139,25 @@ private:
     };
 
     int IndexOf(const BTPagedFile& file) const;
-    // Makes the journal file with its header (synced when bSync).
-    void Create(bool bSync = true);
-    // Appends the committed images of the listed places and syncs.
+    // Starts a transaction: a new salt, and the journal header with every
+    // file's committed length into out.
+    void StartHeader(std::vector<BYTE>& out);
+    // Opens (making it, mode 0600) the journal file unless it is kept open;
+    // true when it was opened now.
+    bool OpenFile();
+    // Closes and removes the journal file, ignoring errors.
+    void DropFile();
+    // Writes bytes at offset at and syncs; bStarts: the bytes start a
+    // transaction (the file is opened first, and dropped on failure).
+    void WriteDurably(const std::vector<BYTE>& bytes, std::uint64_t at, bool bStarts);
+    // Starts a transaction with its header alone, synced.
+    void Create();
+    // Appends the committed images of the listed places and syncs (with the
+    // header when the transaction starts here).
     void Append(const std::vector<Saved>& places);
+    // Commit's last step: the transaction ends durably.
+    void Finish();
+    void EndTransaction();
     // The dirty pages of every file that a later write would need saved.
     void CollectDirty(std::vector<Saved>& out) const;
     bool NeedsImage(int file, LONG offset) const;
@@ -133,7 +165,8 @@ private:
 
     CString m_strPath;
     std::vector<FileState> m_files;
-    std::unique_ptr<CFile> m_pFile;  // the journal file while ACTIVE
+    std::unique_ptr<CFile> m_pFile;  // the journal file while ACTIVE, or kept
+    bool m_bActive = false;
     std::uint32_t m_nSalt = 0;
     std::uint64_t m_nEnd = 0;        // where the next record goes
     int m_nRecords = 0;

@@ -4,10 +4,11 @@
 //
 // A database (its data file and its key file) has at most one journal, the
 // file "NAME-journal" beside the data file NAME ("refs.bdt" ->
-// "refs.bdt-journal"). It exists only while a transaction has changed one
-// of the files, and holds the images the files had at the last commit, so
-// that those can be put back after a crash or an abort. A database that was
-// closed cleanly has no journal.
+// "refs.bdt-journal"). It holds the images the files had at the last
+// commit, so that those can be put back after a crash or an abort. While the
+// database is open the file may stay between transactions with its header
+// zeroed (an ended transaction); a database that was closed cleanly has no
+// journal.
 //
 // Layout (all integers little-endian):
 //
@@ -23,9 +24,10 @@
 //   8       4     format version, 1
 //   12      4     page size, 2048
 //   16      4     header area size, 1024
-//   20      4     salt: chosen at random when the journal is made; mixed
-//                 into every checksum, so that bytes of an older journal
-//                 never pass as records of this one
+//   20      4     salt: chosen at random for each transaction, never the
+//                 one before it in the same file; mixed into every
+//                 checksum, so that the records of an older transaction
+//                 left after this one's never pass as its own
 //   24      4     file count n, 1..4 (a database: 0 data file, 1 key file)
 //   28      8x4   committed length of file i (int64) for i < n, -1 when
 //                 the file did not exist at the last commit; the unused
@@ -60,12 +62,15 @@
 //   3. A page is journaled at most once per transaction, so the first record
 //      of a page always holds its committed image.
 //   4. Commit makes both files durable (pages, then headers, then a sync of
-//      each) before it removes the journal; removing the journal is the
-//      moment the transaction becomes the committed state.
+//      each) before it ends the journal; the journal's header made invalid
+//      (zeros written over it and synced) or the file removed (and its
+//      folder synced) is the moment the transaction becomes the committed
+//      state.
+//   5. A new journal file's folder is synced before either file changes.
 //
 // Recovery (at open, and by an abort): a journal whose header is short or
 // fails its checksum is torn before anything was synced, so by (2) neither
-// file was touched: it is removed. Otherwise every record up to the first
+// file was touched, or it is an ended transaction's (4): it is removed. Otherwise every record up to the first
 // one that is short or fails its checksum is written back (by (1) a page
 // whose record is missing was not yet overwritten), each file is set to its
 // committed length (a file that did not exist is removed), both files are

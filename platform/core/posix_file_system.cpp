@@ -142,9 +142,19 @@ public:
         return 0;
     }
 
+    // fdatasync when the length is the one of the last sync through this
+    // handle (bytes overwritten in place: only the data must reach the
+    // disk, not the times); fsync otherwise.
     int Sync() override {
         if (m_fd < 0) return EBADF;
-        return ::fsync(m_fd) == 0 ? 0 : Errno();
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0) return Errno();
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        const bool sameLength = m_bSynced && size == m_nSyncedSize;
+        if ((sameLength ? ::fdatasync(m_fd) : ::fsync(m_fd)) != 0) return Errno();
+        m_bSynced = true;
+        m_nSyncedSize = size;
+        return 0;
     }
 
     int Stat(FileInfo& info) override {
@@ -181,6 +191,8 @@ private:
     int m_fd;
     bool m_bReadable;
     bool m_bWritable;
+    bool m_bSynced = false;
+    std::uint64_t m_nSyncedSize = 0;
 };
 
 class CPosixFileSystem final : public IFileSystem {

@@ -280,8 +280,9 @@ TEST_F(JournalFixture, AbortAfterEvictionsIsByteIdenticalAndKeepsTheDatabaseOpen
 
     AddRecords(db, 10, 22);
     db.Commit();
-    EXPECT_FALSE(CFile::Exists(kJournal));
+    EXPECT_FALSE(db.GetJournal().IsActive());
     db.Close();
+    EXPECT_FALSE(CFile::Exists(kJournal));
     EXPECT_EQ(OpenAndCount(), 40);
     DBDatabase again;
     again.SetPathName(kData);
@@ -348,8 +349,10 @@ TEST_F(JournalFixture, CrashDuringKeyFileRebuildLeavesTheFormerState) {
 }
 
 // The journal is made owner-only, and its folder is synced once the new
-// journal is durable (before either database file changes) and again once
-// Commit removed it.
+// file is durable (before either database file changes). Each commit ends
+// its transaction after both files are synced, by zeros over the journal's
+// header (the file is kept for the next transaction); closing removes the
+// file and syncs the folder again.
 TEST_F(JournalFixture, JournalIsOwnerOnlyAndItsFolderIsSyncedAtCreationAndRemoval) {
     MakeDatabase(20);
     faults.Trace(true);
@@ -359,10 +362,15 @@ TEST_F(JournalFixture, JournalIsOwnerOnlyAndItsFolderIsSyncedAtCreationAndRemova
         ASSERT_TRUE(db.Open(kOpenRW));
         AddRecords(db, 30, 5);
         db.Commit();
+        const Bytes* kept = mem.TEST_GetBytes(kJournal);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_GE(kept->size(), std::size_t(journal::kHeaderSize));
+        EXPECT_EQ(Bytes(kept->begin(), kept->begin() + journal::kHeaderSize), Bytes(journal::kHeaderSize, 0));
         AddRecords(db, 1, 6);
         db.Close();
     }
     faults.Trace(false);
+    EXPECT_FALSE(CFile::Exists(kJournal));
     EXPECT_EQ(faults.GetCreateMode(kJournal), 0600u);
     const CStringArray& trace = faults.GetTrace();
     auto startsWith = [](const CString& line, const CString& head) { return line.rfind(head, 0) == 0; };
@@ -373,25 +381,40 @@ TEST_F(JournalFixture, JournalIsOwnerOnlyAndItsFolderIsSyncedAtCreationAndRemova
                     return true;
         return false;
     };
-    int transactions = 0;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        if (trace[i] == "create " + kJournal) {
-            ++transactions;
-            bool journalSynced = false, folderSynced = false;
-            std::size_t k = i + 1;
-            for (; k < trace.size() && !folderSynced && !touchesDatabase(trace[k]); ++k) {
-                journalSynced = journalSynced || trace[k] == "sync " + kJournal;
-                folderSynced = trace[k] == "syncfolder /db";
-            }
-            EXPECT_TRUE(folderSynced) << "the database changed before the journal's name was durable: "
-                                      << (k < trace.size() ? trace[k] : CString("(end)"));
-            EXPECT_TRUE(journalSynced) << "the folder was synced before the journal's header";
-        }
-        if (trace[i] == "remove " + kJournal) {
-            EXPECT_EQ(i + 1 < trace.size() ? trace[i + 1] : CString("(end)"), "syncfolder /db");
-        }
+    auto find = [&](const CString& line, std::size_t from) {
+        for (std::size_t k = from; k < trace.size(); ++k)
+            if (trace[k] == line)
+                return k;
+        return trace.size();
+    };
+    const std::size_t created = find("create " + kJournal, 0);
+    ASSERT_LT(created, trace.size());
+    EXPECT_EQ(find("create " + kJournal, created + 1), trace.size()) << "the journal file is made once";
+    std::size_t k = created + 1;
+    bool journalSynced = false, folderSynced = false;
+    for (; k < trace.size() && !folderSynced && !touchesDatabase(trace[k]); ++k) {
+        journalSynced = journalSynced || trace[k] == "sync " + kJournal;
+        folderSynced = trace[k] == "syncfolder /db";
     }
-    EXPECT_EQ(transactions, 2);
+    EXPECT_TRUE(folderSynced) << "the database changed before the journal's name was durable: "
+                              << (k < trace.size() ? trace[k] : CString("(end)"));
+    EXPECT_TRUE(journalSynced) << "the folder was synced before the journal's header";
+    // Two transactions: each starts and ends with a write at the journal's
+    // start; the end comes after both database files were synced.
+    int ends = 0;
+    for (std::size_t i = created; i < trace.size(); ++i) {
+        if (trace[i] != "sync " + kData)
+            continue;
+        const std::size_t zeroed = find("write " + kJournal + " 0", i);
+        ASSERT_LT(zeroed + 1, trace.size());
+        EXPECT_EQ(trace[zeroed + 1], "sync " + kJournal);
+        for (std::size_t j = i; j < zeroed; ++j) EXPECT_FALSE(touchesDatabase(trace[j])) << trace[j];
+        ++ends;
+    }
+    EXPECT_EQ(ends, 2);
+    const std::size_t removed = find("remove " + kJournal, created);
+    ASSERT_LT(removed + 1, trace.size());
+    EXPECT_EQ(trace[removed + 1], "syncfolder /db");
 }
 
 // On disk: the journal gets mode 0600 even under a umask of 0, which the
