@@ -1,8 +1,10 @@
 // The program's entry point: the application object does the rest (start-up,
 // the event loop and shut-down). Here the layers above the framework give it
-// their document classes: the database document of records/.
+// their document classes and windows: the database document of records/ and
+// its main window.
 #include "framework/ui/application_window.h"
 #include "records/db_document.h"
+#include "records/ui/record_windows.h"
 
 int main(int argc, char** argv) {
     CAppStartOptions options;
@@ -13,5 +15,6 @@ int main(int argc, char** argv) {
                                        CObject* pHint) {
         UpdateAllRecordDocuments(databaseTemplate, pSender, lHint, pHint);
     };
+    options.installWindows = [](CBibrexWinApp& app) { InstallRecordWindows(app); };
     return RunBibrex(argc, argv, std::move(options));
 }

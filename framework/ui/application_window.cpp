@@ -87,6 +87,7 @@ CBibrexWinApp::CBibrexWinApp(CAppStartOptions options)
       m_previousDocPrompts(ui::SetFileDocumentPrompts(&m_docPrompts)),
       m_instance(m_options.instanceSocket) {
     if (!m_options.queryModifiers) m_options.queryModifiers = []() { return QGuiApplication::queryKeyboardModifiers(); };
+    if (m_options.installWindows) m_options.installWindows(*this);
 }
 
 CBibrexWinApp::~CBibrexWinApp() {

@@ -40,6 +40,7 @@
 #include "platform/ui/single_instance.h"
 #include "platform/ui/ui_services_qt.h"
 
+class CBibrexWinApp;
 class CMainFrame;
 #include <QSplashScreen>
 
@@ -62,6 +63,9 @@ struct CAppStartOptions {
     // the database document layer provides it.
     std::function<void(CDocTemplate& databaseTemplate, CView* pSender, long lHint, CObject* pHint)>
         updateRecordDocuments;
+    // Gives the application the windows of the layers above the framework
+    // (their frame kinds and dialogs); runs once, when the object is made.
+    std::function<void(CBibrexWinApp& app)> installWindows;
 };
 
 class CBibrexWinApp : public CBibrexApp {

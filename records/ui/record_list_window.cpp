@@ -1,0 +1,108 @@
+#include "records/ui/record_list_window.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTableView>
+#include <algorithm>
+#include <vector>
+
+#include "framework/ui/context_menu.h"
+#include "framework/ui/qt_text.h"
+#include "platform/ui/command_routing.h"
+#include "records/db_document.h"
+#include "records/record_list_view.h"
+#include "records/ui/record_list_images.h"
+#include "records/ui/record_list_menus.h"
+#include "resources/commands.h"
+
+namespace {
+
+// The live windows, so that the context menu hook finds the window of a view.
+std::vector<DBRecordListWindow*>& LiveWindows() {
+    static std::vector<DBRecordListWindow*> windows;
+    return windows;
+}
+
+// Replaces the group list items of the "Add to Group" menu by the
+// database's group names (or the one disabled text of a database without
+// groups).
+void FillGroupItems(QMenu& menu, DBRecordListView& view, CCommandRouter& router) {
+    const QList<QAction*> actions = menu.actions();
+    QAction* before = nullptr;
+    bool holdsGroups = false;
+    for (QAction* action : actions) {
+        const UINT id = CCommandRouter::CommandId(action);
+        if (id >= cmd::ID_RECORD_GROUP_FIRST && id <= cmd::ID_RECORD_GROUP_LAST) {
+            holdsGroups = true;
+            menu.removeAction(action);
+        } else if (holdsGroups && before == nullptr) {
+            before = action;
+        }
+    }
+    if (!holdsGroups) return;
+    DBDocument* doc = view.GetDBDocument();
+    if (doc == nullptr) return;
+    const CStringArray texts = GetGroupMenuTexts(doc->GetDatabase());
+    const std::size_t count = std::min<std::size_t>(
+        texts.size(), cmd::ID_RECORD_GROUP_LAST - cmd::ID_RECORD_GROUP_FIRST + 1);
+    QList<QAction*> added;
+    for (std::size_t i = 0; i < count; ++i) {
+        QAction* action = router.Action(cmd::ID_RECORD_GROUP_FIRST + static_cast<UINT>(i));
+        action->setText(ToQString(texts[i]));
+        menu.insertAction(before, action);
+        added.push_back(action);
+    }
+    router.UpdateActions(added);
+}
+
+}  // namespace
+
+DBRecordListWindow::DBRecordListWindow(QWidget* parent)
+    : CGridListWindow(parent, true, true), m_view(std::make_unique<DBRecordListView>()) {
+    setObjectName(QStringLiteral("RecordList"));
+    SetSideImages(RecordMarkImage(false), RecordMarkImage(true));
+    SetList(&m_view->GetGrid());
+    m_view->AttachKit(this);
+    SetCommandSink([this](UINT id) {
+        if (!m_view->OnCommand(id) && m_fallback) m_fallback(id);
+    });
+    LiveWindows().push_back(this);
+}
+
+DBRecordListWindow::~DBRecordListWindow() {
+    auto& live = LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // The grid stops painting and taking keys here, yet keeps reading its
+    // column widths from this window while the view stores them on its way
+    // out; only then does the view go.
+    SetList(nullptr);
+    m_view->AttachKit(this);
+    m_view.reset();
+}
+
+DBRecordListWindow* DBRecordListWindow::WindowOf(const DBRecordListView* view) {
+    for (DBRecordListWindow* window : LiveWindows())
+        if (window->m_view.get() == view) return window;
+    return nullptr;
+}
+
+void DBRecordListWindow::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        m_view->OnContextMenu(-1, -1);
+    } else {
+        m_view->OnContextMenu(event->globalPos().x(), event->globalPos().y());
+    }
+    event->accept();
+}
+
+void InstallRecordListContextMenu(CCommandRouter& router) {
+    QPointer<CCommandRouter> guarded(&router);
+    DBRecordListView::SetContextMenuHook([guarded](DBRecordListView& view, UINT menuId, int x, int y) {
+        DBRecordListWindow* window = DBRecordListWindow::WindowOf(&view);
+        if (window == nullptr || !guarded) return;
+        CCommandRouter& r = *guarded;
+        QMenu menu(window);
+        BuildPopupMenu(menu, RecordContextMenu(menuId), r, [&view, &r](QMenu& shown) { FillGroupItems(shown, view, r); });
+        ShowContextMenu(*window, x, y, menu);
+    });
+}

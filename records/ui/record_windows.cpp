@@ -1,0 +1,33 @@
+#include "records/ui/record_windows.h"
+
+#include "framework/ui/application_window.h"
+#include "framework/ui/main_frame.h"
+#include "framework/ui/open_url_qt.h"
+#include "records/db_document.h"
+#include "records/ui/go_to_dialog.h"
+#include "records/ui/group_name_dialog.h"
+#include "records/ui/quick_search_frame.h"
+#include "records/ui/record_list_layout_page.h"
+#include "records/ui/record_list_window.h"
+
+namespace {
+
+// The resource id of the database document template.
+constexpr UINT kDatabaseTemplate = 2;
+
+}  // namespace
+
+void InstallRecordWindows(CBibrexWinApp& app) {
+    app.Frames().RegisterFrameKind(kDatabaseTemplate, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
+        auto* database = dynamic_cast<DBDocument*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (database == nullptr || main == nullptr) return nullptr;
+        // The menus of the windows carry the main window's actions.
+        InstallRecordListContextMenu(main->Router());
+        return MakeQuickSearchFrame(main->Router(), *database);
+    });
+    InstallGoToPrompt();
+    InstallGroupNameDialog();
+    InstallRecordListLayoutSheet();
+    InstallQtUrlOpener();
+}

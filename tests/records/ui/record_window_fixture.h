@@ -1,0 +1,130 @@
+#pragma once
+// The whole program with the database windows (records/ui/record_windows.h)
+// on the offscreen platform: databases made with generated records, opened
+// through the application as a user opens them, and their main windows.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <functional>
+
+#include "framework/ui/grid_list_window.h"
+#include "records/db_document.h"
+#include "records/record_list_view.h"
+#include "records/ui/quick_search_frame.h"
+#include "records/ui/record_windows.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/file.h"
+#include "platform/core/report.h"
+#include "storage/bulk_add.h"
+#include "storage/db_database.h"
+#include "storage/db_record.h"
+#include "storage/db_record_generator.h"
+#include "tests/framework/ui/app_test_fixture.h"
+
+namespace rectest {
+
+// Makes a database at path with count generated records (seed), adding
+// them as one bulk transaction.
+inline void MakeDatabaseOrThrow(const CString& path, long count, std::uint64_t seed) {
+    {
+        DBDatabase fresh;
+        fresh.SetPathName(path);
+        fresh.Create();
+    }
+    DBDatabase db;
+    db.SetPathName(path);
+    CFileException error;
+    if (!db.Open(CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
+    DBRecordGenerator generator(seed);
+    DBBulkAdd adder(db);
+    adder.Begin();
+    for (long i = 0; i < count; ++i) {
+        DBRecord record;
+        record.m_bAutoDelete = false;
+        record.SetDatabase(&db);
+        if (!record.InitNew()) throw CUserException();
+        generator.Fill(record);
+        adder.Add(record);
+    }
+    adder.Commit();
+    db.Close();
+}
+
+inline void MakeDatabase(const CString& path, long count, std::uint64_t seed = 7) {
+    try {
+        MakeDatabaseOrThrow(path, count, seed);
+    } catch (const CException& e) {
+        FAIL() << "cannot make " << path << ": " << GetReportText(e);
+    }
+}
+
+class RecordWindowTest : public apptest::AppTest {
+protected:
+    // Starts the program with the database windows.
+    // The program as app/main.cpp makes it: the database document and its
+    // windows.
+    void StartProgram() {
+        app.reset();
+        ResetOptionSettings();
+        CAppStartOptions options = apptest::TestOptions(dir, &shift);
+        options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
+            classes.database = RUNTIME_CLASS(DBDocument);
+        };
+        options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
+                                           CObject* pHint) {
+            UpdateAllRecordDocuments(databaseTemplate, pSender, lHint, pHint);
+        };
+        options.installWindows = [](CBibrexWinApp& a) { InstallRecordWindows(a); };
+        app = std::make_unique<CBibrexWinApp>(std::move(options));
+        apptest::Unattended(*app, &messages, &openPrompts);
+        ASSERT_TRUE(app->InitInstance({}));
+        QCoreApplication::processEvents();
+        Frame().resize(1000, 700);
+    }
+
+    // Opens path as the user does and returns its main window once it shows
+    // all records (the mode the window posts itself when it opens).
+    DBQuickSearchFrame* OpenWindow(const CString& path) {
+        CDocument* doc = app->OpenDocumentFile(path);
+        EXPECT_NE(doc, nullptr);
+        if (doc == nullptr) return nullptr;
+        DBQuickSearchFrame* frame = nullptr;
+        for (QMdiSubWindow* sub : Frame().MdiArea().subWindowList()) {
+            auto* each = dynamic_cast<DBQuickSearchFrame*>(sub);
+            if (each != nullptr && each->GetDBDocument() == doc) frame = each;
+        }
+        EXPECT_NE(frame, nullptr);
+        if (frame == nullptr) return nullptr;
+        EXPECT_TRUE(apptest::WaitFor([frame]() {
+            return frame->GetListView() != nullptr && frame->GetListView()->GetRecordSet() != nullptr;
+        }));
+        Settle();
+        return frame;
+    }
+
+    // Lets the event loop run its pending work (layouts, posted commands,
+    // delayed bar shows, idle passes, windows closed by deleteLater).
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    static CGridListWindow* ListWindow(DBQuickSearchFrame& frame) { return frame.GetListWindow(); }
+    static QString PaneText(DBQuickSearchFrame& frame, UINT id) {
+        frame.UpdateFrameCommandUI();
+        QLabel* pane = frame.GetPane(id);
+        return pane != nullptr ? pane->text() : QString();
+    }
+};
+
+}  // namespace rectest
