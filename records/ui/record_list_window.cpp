@@ -23,10 +23,9 @@ std::vector<DBRecordListWindow*>& LiveWindows() {
     return windows;
 }
 
-// Replaces the group list items of the "Add to Group" menu by the
-// database's group names (or the one disabled text of a database without
-// groups).
-void FillGroupItems(QMenu& menu, DBRecordListView& view, CCommandRouter& router) {
+}  // namespace
+
+void FillRecordListGroupItems(QMenu& menu, DBRecordListView& view, CCommandRouter& router) {
     const QList<QAction*> actions = menu.actions();
     QAction* before = nullptr;
     bool holdsGroups = false;
@@ -54,8 +53,6 @@ void FillGroupItems(QMenu& menu, DBRecordListView& view, CCommandRouter& router)
     }
     router.UpdateActions(added);
 }
-
-}  // namespace
 
 DBRecordListWindow::DBRecordListWindow(QWidget* parent)
     : CGridListWindow(parent, true, true), m_view(std::make_unique<DBRecordListView>()) {
@@ -102,7 +99,7 @@ void InstallRecordListContextMenu(CCommandRouter& router) {
         if (window == nullptr || !guarded) return;
         CCommandRouter& r = *guarded;
         QMenu menu(window);
-        BuildPopupMenu(menu, RecordContextMenu(menuId), r, [&view, &r](QMenu& shown) { FillGroupItems(shown, view, r); });
+        BuildPopupMenu(menu, RecordContextMenu(menuId), r, [&view, &r](QMenu& shown) { FillRecordListGroupItems(shown, view, r); });
         ShowContextMenu(*window, x, y, menu);
     });
 }

@@ -22,6 +22,7 @@
 class CCommandRouter;
 class DBRecordListView;
 class QContextMenuEvent;
+class QMenu;
 
 class DBRecordListWindow : public CGridListWindow {
 public:
@@ -43,6 +44,11 @@ private:
     std::unique_ptr<DBRecordListView> m_view;
     std::function<void(UINT)> m_fallback;
 };
+
+// Replaces the group list items of menu (the record list menu's "Add to
+// Group" submenu, as it opens) by the names of the view's database's groups,
+// or by the one disabled text of a database without groups.
+void FillRecordListGroupItems(QMenu& menu, DBRecordListView& view, CCommandRouter& router);
 
 // Shows menu 3181 for a view (at a screen point; -1, -1 for the keyboard's
 // menu key) with router's actions: installed once by the program.
