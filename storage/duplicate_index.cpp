@@ -7,6 +7,7 @@
 #include <map>
 
 #include "framework/base/string_utils.h"
+#include "platform/core/charset.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/string_resource.h"
 #include "storage/call_number.h"
@@ -395,7 +396,16 @@ void DBDupeIndexBuilder::Add(const DBRecord& record) {
 }
 
 void DBDupeIndexBuilder::Flush(DBRecordSet& duplicates) {
-    for (const auto& [key, ids] : m_ids) {
+    // In the tree's order (the collation), so that each key lands at the
+    // right edge.
+    std::vector<const std::pair<const CString, std::vector<int>>*> order;
+    order.reserve(m_ids.size());
+    for (const auto& entry : m_ids) order.push_back(&entry);
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return charset::Collate(a->first, b->first) < 0; });
+    for (const auto* entry : order) {
+        const CString& key = entry->first;
+        const std::vector<int>& ids = entry->second;
         DBRecordSet set;
         for (int id : ids) set.Add(id);
         DBRecordSet stored;

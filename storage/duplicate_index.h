@@ -55,6 +55,7 @@
 // duplicate index rebuilt (DBFindDuplicatesOperation).
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/db_database.h"
@@ -155,7 +156,7 @@ private:
     // Ids rather than sets: a set's bitmap reaches up to its highest id, so
     // a set per key would take memory growing with the square of the
     // records.
-    std::map<CString, std::vector<int>> m_ids;
+    std::unordered_map<CString, std::vector<int>> m_ids;
 };
 
 // Recomputes the duplicate index and the duplicates set from the stored

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/base/string_utils.h"
 #include "storage/term_index.h"
 
+#include "platform/core/charset.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/report.h"
 #include "storage/db_database.h"
@@ -45,7 +47,9 @@ struct DBRebuildOperation::Gathered {
         CString name;  // the display form of the last record that gave one
     };
     std::map<CString, std::vector<int>> workforms;
-    std::array<std::map<CString, Term>, DBDatabase::kFieldIndexCount> terms;
+    // Hashed while gathering; put in the trees' order (the collation) when
+    // written, so that every key lands at the right edge of its tree.
+    std::array<std::unordered_map<CString, Term>, DBDatabase::kFieldIndexCount> terms;
     std::map<DWORD, std::vector<int>> dateStarts;
     std::map<DWORD, std::vector<int>> dateEnds;
     std::array<std::vector<std::vector<BYTE>>, kSortSlotCount> sortKeys;
@@ -98,6 +102,17 @@ BOOL DBRebuildOperation::ProcessRecord(DBRecord& record) {
 
 namespace {
 
+// The entries of a hashed term map, sorted as a text-keyed tree sorts its
+// keys.
+template <class Map>
+std::vector<std::pair<const CString*, const typename Map::mapped_type*>> InCollationOrder(const Map& map) {
+    std::vector<std::pair<const CString*, const typename Map::mapped_type*>> out;
+    out.reserve(map.size());
+    for (const auto& [key, value] : map) out.emplace_back(&key, &value);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return charset::Collate(*a.first, *b.first) < 0; });
+    return out;
+}
+
 DBRecordSet SetOf(const std::vector<int>& ids) {
     DBRecordSet set;
     for (int id : ids) set.Add(id);
@@ -123,12 +138,14 @@ void DBRebuildOperation::WriteGathered() {
         auto* index = dynamic_cast<DBTermIndex*>(indexes.GetFieldIndex(which));
         if (index == nullptr)
             continue;
-        for (const auto& [key, term] : g.terms[static_cast<std::size_t>(which)]) {
-            DBRecordSet set = SetOf(term.ids);
-            if (!term.name.empty())
-                set.SetName(CStyledString(term.name));
-            index->GetStore().RewriteObject(set, key);
+        auto& terms = g.terms[static_cast<std::size_t>(which)];
+        for (const auto& [key, term] : InCollationOrder(terms)) {
+            DBRecordSet set = SetOf(term->ids);
+            if (!term->name.empty())
+                set.SetName(CStyledString(term->name));
+            index->GetStore().RewriteObject(set, *key);
         }
+        terms.clear();
     }
     DBDateIndex& dates = indexes.GetDateIndex();
     for (const auto& [packed, ids] : g.dateStarts) {
