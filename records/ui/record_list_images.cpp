@@ -36,7 +36,7 @@ void MarkBox(QPainter& p, qreal x, qreal y, qreal side, bool ticked) {
 // A triangle pointing left (dir -1) or right (dir 1) centred on cx.
 void Arrow(QPainter& p, qreal cx, int dir) {
     QPolygonF tri;
-    tri << QPointF(cx - 3 * dir, 8) << QPointF(cx + 3 * dir, 3) << QPointF(cx + 3 * dir, 13);
+    tri << QPointF(cx + 3 * dir, 8) << QPointF(cx - 3 * dir, 3) << QPointF(cx - 3 * dir, 13);
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
     p.drawPolygon(tri);

@@ -2,6 +2,7 @@
 // list, status panes and toolbar, command routing, and what closing keeps.
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,6 +157,32 @@ TEST_F(MainWindowTest, CommandsReachTheListAndTheQuickSearchViewWhereverTheFocus
     EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_QUICK_MARKED_RECORDS));
     EXPECT_EQ(frame->GetQuickSearchView()->GetMode(), 1);
     EXPECT_EQ(frame->GetListView()->GetRecordSet(), &frame->GetDBDocument()->GetDatabase().GetMarkedRecords());
+}
+
+TEST_F(MainWindowTest, ARightClickInTheListAsksForItsContextMenu) {
+    DBQuickSearchFrame* frame = OpenWindow(path);
+    ASSERT_NE(frame, nullptr);
+    struct Asked {
+        DBRecordListView* view;
+        UINT menu;
+        int x, y;
+    };
+    std::vector<Asked> asked;
+    auto previous = DBRecordListView::SetContextMenuHook(
+        [&asked](DBRecordListView& view, UINT menuId, int x, int y) { asked.push_back({&view, menuId, x, y}); });
+    QWidget* viewport = frame->GetListWindow()->GetView()->viewport();
+    const QPoint at(40, 30);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &mouse);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), viewport->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(viewport, &key);
+    DBRecordListView::SetContextMenuHook(std::move(previous));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].view, frame->GetListView());
+    EXPECT_EQ(asked[0].menu, 3181u);
+    EXPECT_EQ(QPoint(asked[0].x, asked[0].y), viewport->mapToGlobal(at));
+    // The menu key opens it at the window's corner.
+    EXPECT_EQ(QPoint(asked[1].x, asked[1].y), QPoint(-1, -1));
 }
 
 TEST_F(MainWindowTest, TabMovesTheFocusAmongThePanes) {

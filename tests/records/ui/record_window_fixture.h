@@ -30,8 +30,8 @@
 
 namespace rectest {
 
-// Makes a database at path with count generated records (seed), adding
-// them as one bulk transaction.
+// Makes a database at path with count generated records (seed) without
+// their abstracts, adding them as one bulk transaction.
 inline void MakeDatabaseOrThrow(const CString& path, long count, std::uint64_t seed) {
     {
         DBDatabase fresh;
@@ -51,6 +51,9 @@ inline void MakeDatabaseOrThrow(const CString& path, long count, std::uint64_t s
         record.SetDatabase(&db);
         if (!record.InitNew()) throw CUserException();
         generator.Fill(record);
+        // The abstracts (field 43, a few KB in one record of ten) would take
+        // a million records past the files' 2 GB; no list shows them.
+        record.SetField(43, CStyledString());
         adder.Add(record);
     }
     adder.Commit();
@@ -89,10 +92,11 @@ protected:
         Frame().resize(1000, 700);
     }
 
-    // Opens path as the user does and returns its main window once it shows
-    // all records (the mode the window posts itself when it opens).
-    DBQuickSearchFrame* OpenWindow(const CString& path) {
-        CDocument* doc = app->OpenDocumentFile(path);
+    // Opens path as the user does (or as a database with flags) and returns
+    // its main window once it shows all records (the mode the window posts
+    // itself when it opens).
+    DBQuickSearchFrame* OpenWindow(const CString& path, UINT flags = 0) {
+        CDocument* doc = flags == 0 ? app->OpenDocumentFile(path) : app->OpenDatabase(path, flags);
         EXPECT_NE(doc, nullptr);
         if (doc == nullptr) return nullptr;
         DBQuickSearchFrame* frame = nullptr;
