@@ -8,7 +8,11 @@
 //
 // --bulk adds the same records in one transaction with the indexes built
 // once at the end (storage/bulk_add.h) instead of kept up per record: the
-// way to make large test databases quickly.
+// way to make large test databases quickly. Size limit: the generator's
+// authors and titles are mostly unique, and a record set is stored with
+// every 1,024-id block below its highest member, so the key file grows
+// with about the 1.8th power of the records; it reaches the 2 GB limit of
+// a paged file at about 330,000 records (300,000 take 1.7 GB).
 //
 // --crash-at-sync M (for crash tests): the M-th sync of any file does not
 // happen; instead the files are put back to what their last syncs made
