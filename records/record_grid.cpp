@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "framework/base/screen_metrics.h"
+#include "framework/base/profile_font.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
@@ -391,17 +391,9 @@ void CRecordGridListBox::Reread(bool setRowCount) {
 // ---- columns -----------------------------------------------------------------------------
 
 void CRecordGridListBox::ApplyLayout(const DBColumnLayout& layout) {
-    // The list font of "Record List Options".
-    IProfileStore& profile = ui::Profile();
-    CString face = profile.GetString("Record List Options", "Font Name").value_or("MS Sans Serif");
-    if (face.empty())
-        face = "MS Sans Serif";
-    int size = profile.GetInt("Record List Options", "Font Size").value_or(8);
-    if (size <= 0 || size > 1000)
-        size = 8;
-    LogFont font;
-    font.faceName = face.substr(0, kMaxFaceNameLength);
-    font.height = MulDivRound(size, GetScreenMetrics().dpiY, 72);
+    // The list font of "Record List Options" (the program's one reading of
+    // a profile font: the default face and size when none is stored).
+    const LogFont font = ReadProfileFont("Record List Options");
 
     int shown = 0;
     long sum = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "framework/base/profile_font.h"
 #include "framework/base/string_utils.h"
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
@@ -603,8 +604,13 @@ TEST_F(RecordGridTest, ColumnWidths) {
     layout.Column(3).width = 200;
     grid.ApplyLayout(layout);
     EXPECT_EQ(kit.m_widths, (std::vector<int>{100, 300, 200}));
-    EXPECT_EQ(kit.m_font.faceName, "MS Sans Serif");
-    EXPECT_EQ(kit.m_font.height, 11);  // 8 points at 96 dpi
+    EXPECT_EQ(kit.m_font, MakeLogFont("MS Sans Serif", 8));
+    // A stored font (the size keeps the sign of the height).
+    WriteProfileFont("Record List Options", MakeLogFont("Arial", 16));
+    grid.ApplyLayout(layout);
+    EXPECT_EQ(kit.m_font, MakeLogFont("Arial", 16));
+    EXPECT_EQ(kit.m_font.height, -21);
+    EXPECT_EQ(kit.m_widths, (std::vector<int>{100, 300, 200}));
 
     struct ResizeCase {
         const char* what;
