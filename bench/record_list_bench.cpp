@@ -19,9 +19,11 @@
 //                  then the page repainted
 // Goal: every action under 100 ms at the 95th percentile.
 //
-// The database is generated first (storage/db_record_generator.h, added in
-// one transaction through storage/bulk_add.h) and opened as a database
-// document; slot 1 is built before anything is timed.
+// The database is generated first (storage/db_record_generator.h) with the
+// record store and the sort slots only (the term, word and duplicate
+// indexes of a million generated records would take the key file past its
+// 2 GB; the list never reads them), and opened as a database document;
+// slot 1 is built before anything is timed.
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +42,13 @@
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/file_system.h"
+#include "platform/core/report.h"
+#include "platform/core/utf8.h"
 #include "platform/core/temp_file.h"
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
 #include "records/record_grid.h"
-#include "storage/bulk_add.h"
+#include "storage/index_check.h"
 #include "storage/db_database.h"
 #include "storage/db_record.h"
 #include "storage/db_record_generator.h"
@@ -216,27 +220,31 @@ void PrintTable() {
 }
 
 bool Build(const CString& path) {
-    {
-        DBDatabase db;
-        db.SetPathName(path);
-        db.Create();
-        if (!db.Open(CFile::modeReadWrite | CFile::shareExclusive))
-            return false;
-        DBRecordGenerator gen(42);
-        DBBulkAdd adder(db);
-        adder.Begin();
-        for (long i = 0; i < g_records; ++i) {
-            DBRecord r;
-            r.m_bAutoDelete = false;
-            r.SetDatabase(&db);
-            if (!r.InitNew())
-                return false;
-            gen.Fill(r);
-            adder.Add(r);
-        }
-        adder.Commit();
-        db.Close();
+    DBDatabase db;
+    db.SetPathName(path);
+    db.Create();
+    if (!db.Open(CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    // The list reads the record store and the sort slots only. The term,
+    // word and duplicate indexes stay out: with them the key file of a
+    // million generated records passes the file's 2 GB.
+    for (int i = 0; i < DBDatabase::kFieldIndexCount; ++i)
+        db.SetFieldIndex(static_cast<DBDatabase::FieldIndex>(i), nullptr);
+    db.SetDuplicateIndex(nullptr);
+    DBRecordGenerator gen(42);
+    DBRecord r;
+    r.m_bAutoDelete = false;
+    for (long i = 0; i < g_records; ++i) {
+        gen.Fill(r);
+        r.SetRecordNumber(db.GetNextRecordNumber());
+        db.AddRecord(r, db.GetFreeRecordNumber());
+        if ((i + 1) % 20000 == 0)
+            db.Commit();
     }
+    db.Commit();
+    if (!db.GetSortIndex(1).IsBuilt())
+        FillSortSlot(db, 1);
+    db.Close();
     return true;
 }
 
@@ -273,8 +281,13 @@ int main(int argc, char** argv) {
         return 2;
     const CString path = dir + "/list.bdt";
     const auto t0 = Clock::now();
-    if (!Build(path)) {
-        std::fprintf(stderr, "the database could not be made\n");
+    try {
+        if (!Build(path)) {
+            std::fprintf(stderr, "the database could not be made\n");
+            return 2;
+        }
+    } catch (const CException& e) {
+        std::fprintf(stderr, "the database could not be made: %s\n", ToUtf8(GetReportText(e)).c_str());
         return 2;
     }
     std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());

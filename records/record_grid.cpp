@@ -584,12 +584,15 @@ void CRecordGridListBox::SelectOnlyRow(long row) {
         return;
     }
     // One row was highlighted: repaint only it (when it is in view) and the
-    // new one.
+    // new one. A visible row that is not cached has not been painted since
+    // the cache was emptied (a repaint of everything is on its way), so only
+    // cached rows are looked at: no row is read for this.
     const LONG old = OnlyMember(m_highlighted);
     const long top = m_pKit->GetTopRow();
     const long end = std::min<long>(top + m_pKit->GetRowsPerPage(), GetListCount());
     for (long r = std::max<long>(top, 0); r < end; ++r) {
-        if (GetRow(r).recordId == old) {
+        const RowEntry& e = m_cache[static_cast<std::size_t>(r) % m_cache.size()];
+        if (e.row == r && e.recordId == old) {
             m_highlighted.RemoveAll();
             m_pKit->RedrawRow(r);
             break;
