@@ -380,7 +380,8 @@ void BTJournal::DropFile() {
     try {
         CFile::Remove(m_strPath);
     } catch (const CException&) {
-        // Left with an invalid or unsynced header: the next open discards it.
+        // A file left behind holds at most images of committed pages (the
+        // database files were not touched yet): applying it changes nothing.
     }
 }
 
@@ -474,20 +475,16 @@ void BTJournal::EndTransaction() {
 void BTJournal::Remove() {
     if (!m_pFile)
         return;
-    m_pFile->Close();
-    m_pFile.reset();
-    CFile::Remove(m_strPath);
+    // The state is CLEAN whatever the close or the removal report: no file
+    // is held any more.
+    std::unique_ptr<CFile> file = std::move(m_pFile);
     EndTransaction();
+    file->Close();
+    file.reset();
+    CFile::Remove(m_strPath);
 }
 
 void BTJournal::Finish() {
-    if (m_nEnd > kKeepLimit) {
-        // A large journal is not kept: its file goes, and its folder is
-        // synced so that the removal is durable.
-        Remove();
-        SyncFolderOf(m_strPath);
-        return;
-    }
     // Zeros over the header end the transaction (a journal with a damaged
     // header is discarded, never applied). The file stays for the next one,
     // which writes a new header and records with a new salt over it.
@@ -495,7 +492,17 @@ void BTJournal::Finish() {
     m_pFile->Seek(0, CFile::begin);
     m_pFile->Write(zeros.data(), static_cast<UINT>(zeros.size()));
     m_pFile->Sync();
+    const bool large = m_nEnd > kKeepLimit;
     EndTransaction();
+    if (!large)
+        return;
+    // A large journal is not kept. The commit is durable already: a file
+    // left by a failed removal holds nothing that would be applied.
+    try {
+        Remove();
+        SyncFolderOf(m_strPath);
+    } catch (const CException&) {
+    }
 }
 
 void BTJournal::Close() {
@@ -556,7 +563,8 @@ void BTJournal::Commit() {
 
 void BTJournal::Rollback() {
     for (FileState& fs : m_files) fs.file->DiscardBuffers();
-    if (IsActive()) {
+    assert(!IsActive() || m_pFile);
+    if (IsActive() && m_pFile) {
         ParsedHeader header;
         if (ParseHeader(*m_pFile, header)) {
             std::vector<std::unique_ptr<CFile>> opened;
@@ -593,7 +601,12 @@ void BTJournal::Rollback() {
                 }
             }
         }
-        Remove();
+        try {
+            Remove();
+        } catch (const CException&) {
+            // The files are at their last commit: a journal left behind holds
+            // only those images, and the next transaction overwrites it.
+        }
     }
     for (FileState& fs : m_files) fs.file->ReloadCommitted();
     assert(!IsActive());  // CLEAN

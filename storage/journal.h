@@ -24,8 +24,8 @@
 //     |  Commit: pages (key file first), lengths, |
 //     |  headers written, each file synced, then  |
 //     +-- the journal's header zeroed and synced -+
-//     |   (a journal past 1 MB is removed and     |
-//     |   its folder synced instead)              |
+//     |   (a journal past 1 MB is then removed    |
+//     |   and its folder synced)                  |
 //     |                                           |
 //     +-- Rollback: images written back, lengths -+
 //         restored, files synced, journal removed;

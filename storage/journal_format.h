@@ -63,9 +63,8 @@
 //      of a page always holds its committed image.
 //   4. Commit makes both files durable (pages, then headers, then a sync of
 //      each) before it ends the journal; the journal's header made invalid
-//      (zeros written over it and synced) or the file removed (and its
-//      folder synced) is the moment the transaction becomes the committed
-//      state.
+//      (zeros written over it and synced) is the moment the transaction
+//      becomes the committed state.
 //   5. A new journal file's folder is synced before either file changes.
 //
 // Recovery (at open, and by an abort): a journal whose header is short or

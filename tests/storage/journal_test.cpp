@@ -417,6 +417,29 @@ TEST_F(JournalFixture, JournalIsOwnerOnlyAndItsFolderIsSyncedAtCreationAndRemova
     EXPECT_EQ(trace[removed + 1], "syncfolder /db");
 }
 
+// A journal file that vanished during a transaction (another process, a
+// user): Abort still restores the last commit, and the journal is CLEAN
+// afterwards, so later aborts and commits work.
+TEST_F(JournalFixture, AbortAfterTheJournalFileVanishedRestoresTheLastCommit) {
+    MakeDatabase(30);
+    const Snapshot base = Files();
+    DBDatabase db;
+    db.SetPathName(kData);
+    ASSERT_TRUE(db.Open(kOpenRW));
+    AddRecords(db, 400, 21);
+    ASSERT_TRUE(db.GetJournal().IsActive());
+    ASSERT_FALSE(Files() == base);
+    mem.Remove(kJournal);  // still readable through the journal's open handle
+    db.Abort();
+    EXPECT_FALSE(db.GetJournal().IsActive());
+    EXPECT_TRUE(Files() == base);
+    db.Abort();
+    AddRecords(db, 5, 22);
+    db.Commit();
+    db.Close();
+    EXPECT_EQ(OpenAndCount(), 35);
+}
+
 // On disk: the journal gets mode 0600 even under a umask of 0, which the
 // database files themselves follow (0666).
 TEST(JournalOnDisk, JournalIsOwnerOnlyUnderAnOpenUmask) {
