@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <optional>
 #include <random>
 
 #include "platform/core/file_system.h"
@@ -320,7 +319,8 @@ void BTJournal::BeforeCut(BTPagedFile& file, std::int64_t newLength) {
 void BTJournal::CollectDirty(std::vector<Saved>& out) const {
     // out holds at most the one place a write asked for; each buffer is a
     // different page, so only that one can come twice.
-    const std::optional<Saved> asked = out.empty() ? std::nullopt : std::optional<Saved>(out.front());
+    const bool hasAsked = !out.empty();
+    const Saved asked = hasAsked ? out.front() : Saved{-1, 0};
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         BTPagedFile* f = m_files[i].file;
         if (!f->CFile::IsOpen())
@@ -328,7 +328,7 @@ void BTJournal::CollectDirty(std::vector<Saved>& out) const {
         for (BTPageBuffer* b = f->m_buffers.Head(); b; b = b->m_pNext) {
             if (!b->m_bDirty || !NeedsImage(static_cast<int>(i), b->m_page))
                 continue;
-            if (asked && asked->file == static_cast<int>(i) && asked->offset == b->m_page)
+            if (hasAsked && asked.file == static_cast<int>(i) && asked.offset == b->m_page)
                 continue;
             out.push_back({static_cast<int>(i), b->m_page});
         }
