@@ -35,10 +35,23 @@ constexpr Accelerator kMainAccelerators[] = {
     {0, VK_F7, cmd::ID_INSERT_SYMBOL},
 };
 
+// The database window's own keys, as its commands' menu texts show them;
+// the main window's table stays in force beside it (Ctrl+A, Ctrl+C, ...).
+// Enter and Delete reach the list through the grid itself.
+constexpr Accelerator kDatabaseAccelerators[] = {
+    {C, 'D', cmd::ID_RECORD_DELETE},
+    {C, 'K', cmd::ID_RECORD_UNMARK},
+    {C, 'L', cmd::ID_RECORD_OPEN_URL},
+    {C, 'M', cmd::ID_RECORD_MARK},
+    {C, 'R', cmd::ID_RECORD_FIND},
+    {C, 'T', cmd::ID_VIEW_PREVIEW_PANE},
+};
+
 }  // namespace
 
 std::span<const Accelerator> FindAccelerators(unsigned id) {
     if (id == cmd::IDR_MAINFRAME) return kMainAccelerators;
+    if (id == cmd::IDR_DATABASE) return kDatabaseAccelerators;
     return {};
 }
 

@@ -11,6 +11,10 @@
 // Shift+Insert Paste, Ctrl+X and Shift+Delete Cut, Ctrl+Z and Alt+Backspace
 // Undo, F1 Help, Shift+F1 context help, F6 and Shift+F6 next and previous
 // pane, F7 Insert Symbol.
+//
+// Table 2 is the database window's, beside table 1: Ctrl+D Delete Record,
+// Ctrl+K Unmark Highlighted, Ctrl+L Open File/URL, Ctrl+M Mark Highlighted,
+// Ctrl+R Find, Ctrl+T Preview Pane.
 
 #include <span>
 

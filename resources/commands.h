@@ -164,6 +164,8 @@ enum : unsigned {
 
     // Resource ids of the main frame (menu, accelerators, icon, title).
     IDR_MAINFRAME = 1,
+    // The database's main window (its template's resource id: accelerators).
+    IDR_DATABASE = 2,
     IDB_SPLASH = 3177,
     IDD_ABOUTBOX = 3064,
 };

@@ -20,6 +20,7 @@
 #include "records/record_list_view.h"
 #include "records/ui/record_list_images.h"
 #include "records/ui/record_list_window.h"
+#include "resources/accelerators.h"
 #include "resources/commands.h"
 
 namespace {
@@ -107,6 +108,8 @@ BOOL DBRecordListFrame::CreateControlBars() {
     const resources::ToolBarDef def{kToolBarId, "Record List", GetToolBarButtons(), resources::DockSide::Top, 0, true};
     CFrameToolBar* bar = m_pToolBars->DefineDefaultToolBar(def);
     if (bar == nullptr || !bar->IsLoaded()) return FALSE;
+    // The list's own keys (Ctrl+M, Ctrl+K, ...), routed like the menus.
+    m_router.InstallAccelerators(resources::FindAccelerators(cmd::IDR_DATABASE), *this);
     EnableDocking(CBRS_ALIGN_ANY);
     return TRUE;
 }

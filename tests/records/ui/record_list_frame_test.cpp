@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "framework/base/window_placement.h"
@@ -267,6 +268,43 @@ TEST_F(MainWindowTest, ClosingTheDatabaseClosesItsWindow) {
     Settle();
     EXPECT_TRUE(guarded.isNull());
     EXPECT_TRUE(Frame().MdiArea().subWindowList().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheListsOwnKeysWorkInItsWindow) {
+    DBQuickSearchFrame* frame = OpenWindow(path);
+    ASSERT_NE(frame, nullptr);
+    Frame().MdiArea().setActiveSubWindow(frame);
+    const struct {
+        UINT id;
+        QKeySequence keys;
+    } table[] = {
+        {cmd::ID_RECORD_DELETE, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {cmd::ID_RECORD_UNMARK, QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {cmd::ID_RECORD_OPEN_URL, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {cmd::ID_RECORD_MARK, QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {cmd::ID_RECORD_FIND, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {cmd::ID_VIEW_PREVIEW_PANE, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.id);
+        QAction* action = Frame().Router().FindAction(row.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->shortcuts().contains(row.keys));
+        EXPECT_TRUE(frame->actions().contains(action));
+    }
+    // Ctrl+M marks the highlighted record (row 0 after opening), Ctrl+K
+    // takes the mark off again.
+    const DBRecordSet& marked = frame->GetDBDocument()->GetDatabase().GetMarkedRecords();
+    QWidget* grid = frame->GetListWindow()->GetView();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(marked.GetCount(), 1);
+    QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(marked.GetCount(), 0);
 }
 
 }  // namespace
