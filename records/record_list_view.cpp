@@ -164,27 +164,6 @@ bool IsBlank(const CString& text) {
     return true;
 }
 
-// Holds one reference to a record document for the length of a scope; the
-// last one let go closes a record opened without a window.
-class RecordReference {
-public:
-    explicit RecordReference(DBRecord* record) : m_pRecord(record) {
-        if (m_pRecord != nullptr)
-            m_pRecord->AddRef();
-    }
-    ~RecordReference() {
-        if (m_pRecord != nullptr)
-            m_pRecord->Release();
-    }
-    RecordReference(const RecordReference&) = delete;
-    RecordReference& operator=(const RecordReference&) = delete;
-
-    DBRecord* Get() const { return m_pRecord; }
-
-private:
-    DBRecord* m_pRecord;
-};
-
 // Sets the grid's navigation flag for the life of the object.
 class NavigationScope {
 public:
@@ -670,7 +649,7 @@ void DBRecordListView::OnOpenURL() {
     if (id < 0)
         return;
     try {
-        const RecordReference held(doc->OpenRecord(id, FALSE));
+        const DBRecordReference held(doc->OpenRecord(id, FALSE));
         DBRecord* record = held.Get();
         if (record == nullptr)
             return;
@@ -718,7 +697,7 @@ long DBRecordListView::FindMarkedRow(bool next) {
     if (doc == nullptr || kit == nullptr || id < 0)
         return -1;
     const long current = kit->GetCurrentRow();
-    const RecordReference held(doc->OpenRecord(id, FALSE));
+    const DBRecordReference held(doc->OpenRecord(id, FALSE));
     DBRecord* record = held.Get();
     if (record == nullptr)
         return -1;

@@ -197,3 +197,24 @@ void SetDefaultWorkform(const CString& title);
 // Commands of the record document (Close 57602 and Save 57603 are the
 // framework's ids, from platform/core/app_core.h).
 inline constexpr UINT ID_RECORD_SAVE = 33070;
+
+// Holds one reference to a record document for the length of a scope; the
+// last one let go closes a record opened without a window.
+class DBRecordReference {
+public:
+    explicit DBRecordReference(DBRecord* record) : m_pRecord(record) {
+        if (m_pRecord != nullptr)
+            m_pRecord->AddRef();
+    }
+    ~DBRecordReference() {
+        if (m_pRecord != nullptr)
+            m_pRecord->Release();
+    }
+    DBRecordReference(const DBRecordReference&) = delete;
+    DBRecordReference& operator=(const DBRecordReference&) = delete;
+
+    DBRecord* Get() const { return m_pRecord; }
+
+private:
+    DBRecord* m_pRecord;
+};

@@ -119,30 +119,6 @@ void SyncFolderOf(const CString& path) {
         CFileException::ThrowOsError(err, folder.empty() ? CString(".") : folder);
 }
 
-// A CFile whose file, when the open makes it, gets the given mode: the
-// journal holds database pages and is readable by its owner only.
-class CJournalFile final : public CFile {
-public:
-    bool OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode, CFileException* pError) {
-        if (m_pHandle)
-            Abort();
-        std::unique_ptr<IFileHandle> handle;
-        const int err = GetFileSystem().OpenWithMode(path, nOpenFlags, nCreateMode, handle);
-        if (err != 0 || !handle) {
-            if (pError != nullptr) {
-                const int e = err != 0 ? err : EIO;
-                *pError = CFileException(CFileException::OsErrorToCause(e), e, path);
-            }
-            return false;
-        }
-        m_pHandle = std::move(handle);
-        m_strFileName = path;
-        m_nOpenFlags = nOpenFlags;
-        m_nPosition = 0;
-        return true;
-    }
-};
-
 struct ParsedHeader {
     std::uint32_t salt = 0;
     int fileCount = 0;
@@ -361,7 +337,8 @@ void BTJournal::StartHeader(std::vector<BYTE>& out) {
 bool BTJournal::OpenFile() {
     if (m_pFile)
         return false;
-    auto file = std::make_unique<CJournalFile>();
+    // The journal holds database pages: readable by its owner only.
+    auto file = std::make_unique<CFile>();
     CFileException error;
     if (!file->OpenWithMode(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
                             kJournalMode, &error)) {

@@ -30,24 +30,6 @@ struct ProgressEnder {
     }
 };
 
-// Holds one reference to a record document for the length of a scope.
-class RecordReference {
-public:
-    explicit RecordReference(DBRecord* record) : m_pRecord(record) {
-        if (m_pRecord != nullptr)
-            m_pRecord->AddRef();
-    }
-    ~RecordReference() {
-        if (m_pRecord != nullptr)
-            m_pRecord->Release();
-    }
-    RecordReference(const RecordReference&) = delete;
-    RecordReference& operator=(const RecordReference&) = delete;
-
-private:
-    DBRecord* m_pRecord;
-};
-
 }  // namespace
 
 // ---- shared ------------------------------------------------------------------------
@@ -116,7 +98,7 @@ BOOL DBRecordOperation::ProcessCurrent() {
         ++m_nFailed;
         return TRUE;
     }
-    RecordReference hold(record);
+    DBRecordReference hold(record);
     return ProcessRecord(record);
 }
 
@@ -321,7 +303,7 @@ BOOL DBSortedRecordOperation::Run(BOOL showProgress, UINT captionId) {
             // result.
             ++m_nFailed;
         } else {
-            RecordReference hold(record);
+            DBRecordReference hold(record);
             if (!ProcessRecord(record)) {
                 stopped = TRUE;
                 break;
@@ -365,7 +347,7 @@ DBRecord* DBSortedRecordOperation::Step(BOOL* result) {
     }
     BOOL verdict = FALSE;
     {
-        RecordReference hold(record);
+        DBRecordReference hold(record);
         verdict = ProcessRecord(record);
     }
     ++m_nDone;

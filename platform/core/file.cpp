@@ -17,9 +17,13 @@ CFile::~CFile() {
 }
 
 bool CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
+    return OpenWithMode(path, nOpenFlags, 0666, pError);
+}
+
+bool CFile::OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode, CFileException* pError) {
     if (m_pHandle) Abort();
     std::unique_ptr<IFileHandle> handle;
-    const int err = GetFileSystem().Open(path, nOpenFlags, handle);
+    const int err = GetFileSystem().OpenWithMode(path, nOpenFlags, nCreateMode, handle);
     if (err != 0 || !handle) {
         if (pError != nullptr) {
             const int e = err != 0 ? err : EIO;

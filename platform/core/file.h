@@ -73,6 +73,9 @@ public:
     // Opens path. On failure returns false, leaves the object closed and,
     // when pError is given, fills it (cause, errno, file name).
     virtual bool Open(const CString& path, UINT nOpenFlags, CFileException* pError = nullptr);
+    // As Open; a file the open makes gets nCreateMode (less the umask)
+    // instead of 0666.
+    bool OpenWithMode(const CString& path, UINT nOpenFlags, UINT nCreateMode, CFileException* pError = nullptr);
     virtual bool IsOpen() const;
 
     // Reads up to nCount bytes at the position; returns the count read (0 at
