@@ -1,5 +1,6 @@
 #include "storage/db_record_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -37,7 +38,8 @@ constexpr std::array<int, 10> kWorkforms = {0, 0, 0, 0, 1, 2, 3, 6, 10, 11};
 
 }  // namespace
 
-DBRecordGenerator::DBRecordGenerator(std::uint64_t seed) : m_rng(seed) {}
+DBRecordGenerator::DBRecordGenerator(std::uint64_t seed, const DBGeneratorPools& pools)
+    : m_rng(seed), m_pools(pools), m_pick(seed) {}
 
 CString DBRecordGenerator::Word(bool capital) {
     CString w;
@@ -128,5 +130,55 @@ void DBRecordGenerator::Fill(DBRecord& record) {
             text = CStyledString(abstract, runs);
         }
         record.SetField(43, text);
+    }
+    // Without abstracts the record is made as before and its abstract
+    // dropped, so the other fields stay those of the same seed.
+    if (!m_pools.abstracts)
+        record.SetField(43, CStyledString());
+    ApplyPools(record);
+}
+
+std::size_t DBRecordGenerator::Pick(std::size_t n) {
+    m_pick = m_pick * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((m_pick >> 33) % n);
+}
+
+void DBRecordGenerator::ApplyPools(DBRecord& record) {
+    const bool book = record.GetField(1).GetText().empty();
+    if (m_pools.authors > 0) {
+        const int field = book ? 7 : 1;
+        const CString authors = record.GetField(field).GetText();
+        for (std::size_t at = 0; m_names.size() < m_pools.authors && at < authors.size();) {
+            const std::size_t end = std::min(authors.find("//", at), authors.size());
+            m_names.push_back(authors.substr(at, end - at));
+            at = end + 2;
+        }
+        if (m_names.size() >= m_pools.authors) {
+            CString pooled;
+            for (std::size_t k = 0, n = 1 + Pick(3); k < n; ++k) {
+                if (k > 0)
+                    pooled += "//";
+                pooled += m_names[Pick(m_names.size())];
+            }
+            record.SetField(field, CStyledString(pooled));
+        }
+    }
+    if (m_pools.titles > 0) {
+        const int field = book ? 9 : 4;
+        if (m_titles.size() < m_pools.titles) {
+            CString title = record.GetField(field).GetText();
+            std::size_t words = 0;
+            for (std::size_t at = 0; at <= title.size(); ++at) {
+                if ((at == title.size() || title[at] == ' ') && m_pools.titleWords > 0 &&
+                    ++words == m_pools.titleWords) {
+                    title.resize(at);
+                    break;
+                }
+            }
+            m_titles.push_back(title);
+            record.SetField(field, CStyledString(m_titles.back()));
+        } else {
+            record.SetField(field, CStyledString(m_titles[Pick(m_titles.size())]));
+        }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QEvent>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -54,12 +56,42 @@ void FillRecordListGroupItems(QMenu& menu, DBRecordListView& view, CCommandRoute
     router.UpdateActions(added);
 }
 
+namespace {
+
+// A row that could not be read while the list was painting is only noted
+// then (a message box inside painting would paint again); once the paint is
+// over, the next pass of the event loop shows the note.
+class PaintReportFilter : public QObject {
+public:
+    PaintReportFilter(QObject* parent, CRecordGridListBox& grid) : QObject(parent), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_bQueued) {
+            m_bQueued = true;
+            QTimer::singleShot(0, this, [this]() {
+                m_bQueued = false;
+                if (m_grid.HasPendingReport()) m_grid.ShowPendingReport();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CRecordGridListBox& m_grid;
+    bool m_bQueued = false;
+};
+
+}  // namespace
+
 DBRecordListWindow::DBRecordListWindow(QWidget* parent)
     : CGridListWindow(parent, true, true), m_view(std::make_unique<DBRecordListView>()) {
     setObjectName(QStringLiteral("RecordList"));
     SetSideImages(RecordMarkImage(false), RecordMarkImage(true));
     SetList(&m_view->GetGrid());
     m_view->AttachKit(this);
+    m_pPaintReport = new PaintReportFilter(this, m_view->GetGrid());
+    GetView()->viewport()->installEventFilter(m_pPaintReport);
     SetCommandSink([this](UINT id) {
         if (!m_view->OnCommand(id) && m_fallback) m_fallback(id);
     });
@@ -67,6 +99,7 @@ DBRecordListWindow::DBRecordListWindow(QWidget* parent)
 }
 
 DBRecordListWindow::~DBRecordListWindow() {
+    delete m_pPaintReport;
     auto& live = LiveWindows();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // The grid stops painting and taking keys here, yet keeps reading its

@@ -43,6 +43,7 @@ protected:
 private:
     std::unique_ptr<DBRecordListView> m_view;
     std::function<void(UINT)> m_fallback;
+    QObject* m_pPaintReport = nullptr;  // shows a row failure after painting
 };
 
 // Replaces the group list items of menu (the record list menu's "Add to

@@ -1,4 +1,5 @@
 // bxdb gen FILE --records N [--seed S] [--commit-every K | --bulk] [--crash-at-sync M]
+//              [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]
 //
 // Creates FILE as a new database (or opens the one there) and adds N
 // generated records (storage/db_record_generator.h), deterministic for a
@@ -13,6 +14,13 @@
 // every 1,024-id block below its highest member, so the key file grows
 // with about the 1.8th power of the records; it reaches the 2 GB limit of
 // a paged file at about 330,000 records (300,000 take 1.7 GB).
+//
+// Big databases therefore repeat themselves, as big real collections do:
+// --author-pool N and --title-pool N draw the authors and titles from the
+// first N met (titles cut to --title-words words), --no-abstracts leaves the
+// abstracts out and --no-duplicates removes the duplicate criteria (no
+// duplicate keys). A million records fit with
+//   --bulk --author-pool 500 --title-pool 5000 --title-words 5 --no-abstracts --no-duplicates
 //
 // --crash-at-sync M (for crash tests): the M-th sync of any file does not
 // happen; instead the files are put back to what their last syncs made
@@ -39,22 +47,34 @@ namespace bxdb {
 
 int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     auto usage = [&err]() {
-        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K | --bulk] [--crash-at-sync M]\n";
+        err << "usage: bxdb gen FILE --records N [--seed S] [--commit-every K | --bulk] [--crash-at-sync M]\n"
+               "         [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]\n";
         return 2;
     };
     std::string path;
-    long long records = -1, seed = 1, every = 0, crashAt = 0;
-    bool bulk = false;
+    long long records = -1, seed = 1, every = 0, crashAt = 0, authorPool = 0, titlePool = 0, titleWords = 0;
+    bool bulk = false, abstracts = true, duplicates = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--bulk") {
             bulk = true;
             continue;
         }
+        if (a == "--no-abstracts") {
+            abstracts = false;
+            continue;
+        }
+        if (a == "--no-duplicates") {
+            duplicates = false;
+            continue;
+        }
         long long* target = a == "--records"         ? &records
                             : a == "--seed"          ? &seed
                             : a == "--commit-every"  ? &every
                             : a == "--crash-at-sync" ? &crashAt
+                            : a == "--author-pool"   ? &authorPool
+                            : a == "--title-pool"    ? &titlePool
+                            : a == "--title-words"   ? &titleWords
                                                      : nullptr;
         if (target != nullptr) {
             if (i + 1 >= args.size() || !ParseNumber(args[i + 1], *target))
@@ -67,7 +87,8 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
         }
     }
     if (path.empty() || records < 0 || every < 0 || seed < 0 || crashAt < 0 || crashAt > 1000000 ||
-        (bulk && every != 0) || records > 100000000)
+        (bulk && every != 0) || records > 100000000 || authorPool < 0 || titlePool < 0 || titleWords < 0 ||
+        authorPool > 100000000 || titlePool > 100000000 || titleWords > 1000)
         return usage();
     std::unique_ptr<CFaultFileSystem> faults;
     std::optional<CFileSystemScope> scope;
@@ -100,7 +121,18 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (!db)
         return 2;
 
-    DBRecordGenerator generator(static_cast<std::uint64_t>(seed));
+    // Criteria taken away under stored duplicate keys would leave them
+    // stale: only a new database goes without.
+    if (!duplicates) {
+        if (db->GetAllRecords().GetCount() > 0) {
+            err << "bxdb: --no-duplicates needs a new database\n";
+            return 2;
+        }
+        db->GetDupeCriteria().RemoveAll();
+    }
+    const DBGeneratorPools pools{static_cast<std::size_t>(authorPool), static_cast<std::size_t>(titlePool),
+                                 static_cast<std::size_t>(titleWords), abstracts};
+    DBRecordGenerator generator(static_cast<std::uint64_t>(seed), pools);
     if (bulk) {
         try {
             DBBulkAdd adder(*db);

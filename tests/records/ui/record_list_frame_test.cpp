@@ -308,3 +308,32 @@ TEST_F(MainWindowTest, TheListsOwnKeysWorkInItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ARowThatCannotBeReadIsReportedOnceAfterThePaint) {
+    DBQuickSearchFrame* frame = OpenWindow(path);
+    ASSERT_NE(frame, nullptr);
+    CRecordGridListBox& grid = frame->GetListView()->GetGrid();
+    const LONG id = grid.GetRow(3).recordId;
+    ASSERT_GE(id, 0);
+    // The record's image goes while its index entries stay: the row cannot
+    // be filled when the list paints it again.
+    ASSERT_TRUE(frame->GetDBDocument()->GetDatabase().GetRecordStore().DeleteObject(static_cast<DWORD>(id)));
+    messages.clear();
+    grid.Resort();
+    QWidget* viewport = frame->GetListWindow()->GetView()->viewport();
+    viewport->repaint();
+    // Nothing from inside the paint ...
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(grid.HasPendingReport());
+    // ... the message comes once the paint is over, and only once.
+    QCoreApplication::processEvents();
+    viewport->repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("An error occurred while accessing or updating this database.")));
+    EXPECT_TRUE(grid.GetRow(3).texts[0].empty());
+}
+
+}  // namespace

@@ -32,7 +32,8 @@ constexpr long kRecords = 1000000;
 constexpr std::uint64_t kSeed = 7;
 // Authors from 500 names, titles from 5000 titles of at most five words and
 // no duplicate detection (see GeneratedPools): what keeps a million records
-// inside 2 GB files.
+// inside 2 GB files; `bxdb gen --bulk --author-pool 500 --title-pool 5000
+// --title-words 5 --no-abstracts --no-duplicates` makes the same database.
 constexpr rectest::GeneratedPools kPools{500, 5000, 5, false};
 
 // The database of this build folder, made when missing: generated under a
@@ -41,7 +42,7 @@ constexpr rectest::GeneratedPools kPools{500, 5000, 5, false};
 CString MakeMillionDatabase() {
     const QString folder = apptest::BuildFolder() + QStringLiteral("/test-data");
     QDir().mkpath(folder);
-    const QString base = folder + QStringLiteral("/records-1000000-seed7-pooled");
+    const QString base = folder + QStringLiteral("/records-1000000-seed7-pools2");
     const CString path = FromQString(base + QStringLiteral(".bdt"));
     const QString complete = base + QStringLiteral(".complete");
     if (QFile::exists(complete)) return path;

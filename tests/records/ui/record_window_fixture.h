@@ -32,23 +32,19 @@
 
 namespace rectest {
 
-// How far a generated database repeats itself (0: not at all). A million
-// records as varied as the generator makes them need a key file past its
-// 2 GB: every distinct name, title and duplicate key keeps a record set,
-// and a set is stored with four bytes for each empty block (1024 ids)
-// before its members, so a set of one record near id 1,000,000 takes 4 KB
-// and a million such sets fill the key file.
+// How far a generated database repeats itself (storage/
+// db_record_generator.h: without pools a million generated records need a
+// key file past its 2 GB), and whether it keeps duplicate keys.
 struct GeneratedPools {
-    std::size_t authors = 0;     // names: the first this many authors met
-    std::size_t titles = 0;      // titles: the first this many titles met
-    std::size_t titleWords = 0;  // at most this many words of a pooled title
+    std::size_t authors = 0;
+    std::size_t titles = 0;
+    std::size_t titleWords = 0;
     bool duplicateDetection = true;  // false: no duplicate criteria, no keys
 };
 
 // Makes a database at path with count generated records (seed) without
-// their abstracts, adding them as one bulk transaction. With pools, each
-// record's authors are one to three pooled names and its title a pooled
-// title, picked by a fixed sequence.
+// their abstracts, adding them as one bulk transaction, as `bxdb gen
+// --bulk --no-abstracts` with the same pools does.
 inline void MakeDatabaseOrThrow(const CString& path, long count, std::uint64_t seed, GeneratedPools pools = {}) {
     {
         DBDatabase fresh;
@@ -60,61 +56,15 @@ inline void MakeDatabaseOrThrow(const CString& path, long count, std::uint64_t s
     CFileException error;
     if (!db.Open(CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
     if (!pools.duplicateDetection) db.GetDupeCriteria().RemoveAll();
-    DBRecordGenerator generator(seed);
+    DBRecordGenerator generator(seed, DBGeneratorPools{pools.authors, pools.titles, pools.titleWords, false});
     DBBulkAdd adder(db);
     adder.Begin();
-    std::vector<CString> names;
-    std::vector<CString> titles;
-    std::uint64_t pick = seed;
-    auto next = [&pick](std::size_t n) {
-        pick = pick * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::size_t>((pick >> 33) % n);
-    };
     for (long i = 0; i < count; ++i) {
         DBRecord record;
         record.m_bAutoDelete = false;
         record.SetDatabase(&db);
         if (!record.InitNew()) throw CUserException();
         generator.Fill(record);
-        // The abstracts (field 43, a few KB in one record of ten) would take
-        // a million records past the files' 2 GB; no list shows them.
-        record.SetField(43, CStyledString());
-        const bool book = record.GetField(1).GetText().empty();
-        if (pools.authors > 0) {
-            const int field = book ? 7 : 1;
-            const CString authors = record.GetField(field).GetText();
-            for (std::size_t at = 0; names.size() < pools.authors && at < authors.size();) {
-                const std::size_t end = std::min(authors.find("//", at), authors.size());
-                names.push_back(authors.substr(at, end - at));
-                at = end + 2;
-            }
-            if (names.size() >= pools.authors) {
-                CString pooled;
-                for (std::size_t k = 0, n = 1 + next(3); k < n; ++k) {
-                    if (k > 0) pooled += "//";
-                    pooled += names[next(names.size())];
-                }
-                record.SetField(field, CStyledString(pooled));
-            }
-        }
-        if (pools.titles > 0) {
-            const int field = book ? 9 : 4;
-            if (titles.size() < pools.titles) {
-                CString title = record.GetField(field).GetText();
-                std::size_t words = 0;
-                for (std::size_t at = 0; at <= title.size(); ++at) {
-                    if (at == title.size() || title[at] == ' ') {
-                        if (pools.titleWords > 0 && ++words == pools.titleWords) {
-                            title.resize(at);
-                            break;
-                        }
-                    }
-                }
-                titles.push_back(title);
-            }
-            record.SetField(field, CStyledString(titles[titles.size() < pools.titles ? titles.size() - 1
-                                                                                      : next(titles.size())]));
-        }
         adder.Add(record);
     }
     adder.Commit();
