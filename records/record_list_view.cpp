@@ -732,41 +732,20 @@ long DBRecordListView::FindFirstMarkedRow(bool fromEnd) {
     return fromEnd ? last - k : k;
 }
 
-void DBRecordListView::OnNextMarked() {
+// The marked moves run under the wait cursor; what they throw is reported.
+void DBRecordListView::MoveToMarked(long (DBRecordListView::*find)(bool), bool argument) {
     CWaitCursor wait;
     try {
-        MoveTo(FindMarkedRow(true));
+        MoveTo((this->*find)(argument));
     } catch (...) {
         ReportCurrentException();
     }
 }
 
-void DBRecordListView::OnPreviousMarked() {
-    CWaitCursor wait;
-    try {
-        MoveTo(FindMarkedRow(false));
-    } catch (...) {
-        ReportCurrentException();
-    }
-}
-
-void DBRecordListView::OnFirstMarked() {
-    CWaitCursor wait;
-    try {
-        MoveTo(FindFirstMarkedRow(false));
-    } catch (...) {
-        ReportCurrentException();
-    }
-}
-
-void DBRecordListView::OnLastMarked() {
-    CWaitCursor wait;
-    try {
-        MoveTo(FindFirstMarkedRow(true));
-    } catch (...) {
-        ReportCurrentException();
-    }
-}
+void DBRecordListView::OnNextMarked() { MoveToMarked(&DBRecordListView::FindMarkedRow, true); }
+void DBRecordListView::OnPreviousMarked() { MoveToMarked(&DBRecordListView::FindMarkedRow, false); }
+void DBRecordListView::OnFirstMarked() { MoveToMarked(&DBRecordListView::FindFirstMarkedRow, false); }
+void DBRecordListView::OnLastMarked() { MoveToMarked(&DBRecordListView::FindFirstMarkedRow, true); }
 
 void DBRecordListView::OnToolbarMove() {
     IGridKit* kit = m_grid.GetKit();

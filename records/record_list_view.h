@@ -155,6 +155,7 @@ private:
     // Rows to which the Marked moves go; -1 when there is none.
     long FindMarkedRow(bool next);
     long FindFirstMarkedRow(bool fromEnd);
+    void MoveToMarked(long (DBRecordListView::*find)(bool), bool argument);
     bool ListedShareMarked();
     void SendToAllViews(long hint, CObject* pHint = nullptr);
     void SendToOtherViews(long hint, CObject* pHint = nullptr);

@@ -133,32 +133,15 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     const DBGeneratorPools pools{static_cast<std::size_t>(authorPool), static_cast<std::size_t>(titlePool),
                                  static_cast<std::size_t>(titleWords), abstracts};
     DBRecordGenerator generator(static_cast<std::uint64_t>(seed), pools);
-    if (bulk) {
-        try {
-            DBBulkAdd adder(*db);
-            adder.Begin();
-            for (long long i = 1; i <= records; ++i) {
-                DBRecord record;
-                record.m_bAutoDelete = false;
-                record.SetDatabase(db.get());
-                if (!record.InitNew())
-                    return 2;
-                generator.Fill(record);
-                adder.Add(record);
-            }
-            adder.Commit();
-            crashed();
-            out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
-            db->Close();
-            crashed();
-        } catch (const CException& e) {
-            crashed();
-            err << "bxdb: " << ToUtf8(GetReportText(e)) << "\n";
-            return 2;
-        }
-        return 0;
-    }
     try {
+        // --bulk: one transaction, the indexes built once at its end;
+        // otherwise each record is saved with its indexes and committed
+        // every K records.
+        std::optional<DBBulkAdd> adder;
+        if (bulk) {
+            adder.emplace(*db);
+            adder->Begin();
+        }
         for (long long i = 1; i <= records; ++i) {
             DBRecord record;
             record.m_bAutoDelete = false;
@@ -166,6 +149,10 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
             if (!record.InitNew())
                 return 2;
             generator.Fill(record);
+            if (adder) {
+                adder->Add(record);
+                continue;
+            }
             if (!record.Save(-1, 0)) {
                 err << "bxdb: record " << i << " was not saved\n";
                 return 2;
@@ -175,6 +162,11 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
                 crashed();
                 out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
             }
+        }
+        if (adder) {
+            adder->Commit();
+            crashed();
+            out << "committed " << db->GetAllRecords().GetCount() << "\n" << std::flush;
         }
         db->Close();
         crashed();
