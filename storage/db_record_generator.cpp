@@ -74,7 +74,8 @@ void DBRecordGenerator::Fill(DBRecord& record) {
     int styled = Below(3) == 0 ? Below(words) : -1;
     CStyledString title;
     for (int i = 0; i < words; ++i) {
-        CString w = (i > 0 ? " " : "") + Word(i == 0);
+        CString w = i > 0 ? CString(" ") : CString();
+        w += Word(i == 0);
         if (i == styled) {
             title.AppendRun(w.data(), static_cast<int>(w.size()), CStyleRun(kStyleItalic, 0, "", 0));
         } else {
