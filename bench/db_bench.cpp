@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
@@ -329,31 +330,17 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        long* target = a.rfind("--records=", 0) == 0 ? &g_records : a.rfind("--each-records=", 0) == 0 ? &g_eachRecords : nullptr;
-        if (target != nullptr) {
-            const std::string v = a.substr(a.find('=') + 1);
-            if (std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc() || *target < 1) {
-                std::fprintf(stderr, "db_bench: bad count in %s\n", a.c_str());
-                return 2;
-            }
-        } else
-            rest.push_back(argv[i]);
-    }
-    int n = static_cast<int>(rest.size());
-    char buildDate[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(buildDate, sizeof buildDate, "%Y-%m-%d", std::gmtime(&now));
-    std::printf("db_bench %s, %s, build %s, sqlite %s, %ld records (%ld with a commit each)\n", BX_VERSION,
-                buildDate, BX_BUILD_TYPE, sqlite3_libversion(), g_records, g_eachRecords);
-#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
-    std::printf("WARNING: this build is not optimised; the figures say little\n");
-#endif
-    CTempFile anchor("bxbench");
-    g_dir = anchor.GetPath() + ".d";
-    if (GetFileSystem().MakeFolder(g_dir, 0700) != 0)
+    if (!bench::TakeCountOptions(argc, argv, {{"--records", &g_records}, {"--each-records", &g_eachRecords}}, rest))
         return 2;
+    int n = static_cast<int>(rest.size());
+    const std::string buildDate = bench::UtcNow("%Y-%m-%d");
+    std::printf("db_bench %s, %s, build %s, sqlite %s, %ld records (%ld with a commit each)\n", BX_VERSION,
+                buildDate.c_str(), BX_BUILD_TYPE, sqlite3_libversion(), g_records, g_eachRecords);
+    bench::WarnIfNotOptimised();
+    bench::RunFolder folder("bxbench");
+    if (!folder.IsMade())
+        return 2;
+    g_dir = folder.GetPath();
 
     benchmark::RegisterBenchmark("bibrex/add_commit_each", BM_BibrexAddCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("nojournal/add_commit_each", BM_NoJournalAddCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -368,6 +355,5 @@ int main(int argc, char** argv) {
     PrintTable();
     for (const char* f : {"each.bdt", "each.bdx", "batch.bdt", "batch.bdx", "each.sqlite", "batch.sqlite"})
         std::remove(DbPath(f).c_str());
-    GetFileSystem().RemoveFolder(g_dir);
     return 0;
 }

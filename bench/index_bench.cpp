@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
@@ -326,26 +327,17 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--records=", 0) == 0)
-            g_records = std::stol(a.substr(10));
-        else
-            rest.push_back(argv[i]);
-    }
-    int n = static_cast<int>(rest.size());
-    char date[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
-    std::printf("index_bench %s, %s, build %s, sqlite %s, %ld records\n", BX_VERSION, date, BX_BUILD_TYPE,
-                sqlite3_libversion(), g_records);
-#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
-    std::printf("WARNING: this build is not optimised; the figures say little\n");
-#endif
-    CTempFile anchor("bxbench");
-    g_dir = anchor.GetPath() + ".d";
-    if (GetFileSystem().MakeFolder(g_dir, 0700) != 0)
+    if (!bench::TakeCountOptions(argc, argv, {{"--records", &g_records}}, rest))
         return 2;
+    int n = static_cast<int>(rest.size());
+    const std::string date = bench::UtcNow("%Y-%m-%d");
+    std::printf("index_bench %s, %s, build %s, sqlite %s, %ld records\n", BX_VERSION, date.c_str(), BX_BUILD_TYPE,
+                sqlite3_libversion(), g_records);
+    bench::WarnIfNotOptimised();
+    bench::RunFolder folder("bxbench");
+    if (!folder.IsMade())
+        return 2;
+    g_dir = folder.GetPath();
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, fn)->UseRealTime();
     };
@@ -370,6 +362,5 @@ int main(int argc, char** argv) {
         sqlite3_close(g_sqlite);
     for (const char* f : {"/index.bdt", "/index.bdx", "/index.sqlite", "/index.bdt-journal"})
         std::remove((g_dir + f).c_str());
-    GetFileSystem().RemoveFolder(g_dir);
     return 0;
 }

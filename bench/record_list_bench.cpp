@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "framework/base/option_settings.h"
 #include "framework/file_document.h"
 #include "framework/open_files.h"
@@ -252,33 +253,17 @@ bool Build(const CString& path) {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--records=", 0) == 0) {
-            long n = 0;
-            const auto res = std::from_chars(a.data() + 10, a.data() + a.size(), n);
-            if (res.ec != std::errc() || n < 1) {
-                std::fprintf(stderr, "bad --records\n");
-                return 2;
-            }
-            g_records = n;
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    int n = static_cast<int>(rest.size());
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-    std::printf("record_list_bench: Bibrex %s | %s | build %s | %ld records | %d rows a page\n", BX_VERSION, date,
-                BX_BUILD_TYPE, g_records, kRowsPerPage);
-#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
-    std::printf("WARNING: this build is not optimised; the figures say little\n");
-#endif
-    CTempFile anchor("bxlist");
-    const CString dir = anchor.GetPath() + ".d";
-    if (GetFileSystem().MakeFolder(dir, 0700) != 0)
+    if (!bench::TakeCountOptions(argc, argv, {{"--records", &g_records}}, rest))
         return 2;
+    int n = static_cast<int>(rest.size());
+    const std::string date = bench::UtcNow("%Y-%m-%d %H:%M UTC");
+    std::printf("record_list_bench: Bibrex %s | %s | build %s | %ld records | %d rows a page\n", BX_VERSION, date.c_str(),
+                BX_BUILD_TYPE, g_records, kRowsPerPage);
+    bench::WarnIfNotOptimised();
+    bench::RunFolder folder("bxlist");
+    if (!folder.IsMade())
+        return 2;
+    const CString& dir = folder.GetPath();
     const CString path = dir + "/list.bdt";
     const auto t0 = Clock::now();
     try {
@@ -332,6 +317,5 @@ int main(int argc, char** argv) {
         app.CloseAllDocuments(FALSE);
     }
     for (const char* f : {"/list.bdt", "/list.bdx"}) std::remove((dir + f).c_str());
-    GetFileSystem().RemoveFolder(dir);
     return 0;
 }

@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
@@ -251,25 +252,17 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--records=", 0) == 0)
-            g_records = std::stol(a.substr(10));
-        else
-            rest.push_back(argv[i]);
-    }
+    if (!bench::TakeCountOptions(argc, argv, {{"--records", &g_records}}, rest))
+        return 2;
     int n = static_cast<int>(rest.size());
-    char date[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    const std::string date = bench::UtcNow("%Y-%m-%d %H:%M UTC");
     std::printf("search_bench: Bibrex %s | SQLite %s | %s | build %s | %ld records\n", BX_VERSION,
-                sqlite3_libversion(), date, BX_BUILD_TYPE, g_records);
-#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
-    std::printf("WARNING: this build is not optimised; the figures say little\n");
-#endif
-    CTempFile anchor("bxsearch");
-    g_dir = anchor.GetPath() + ".d";
-    if (GetFileSystem().MakeFolder(g_dir, 0700) != 0) return 2;
+                sqlite3_libversion(), date.c_str(), BX_BUILD_TYPE, g_records);
+    bench::WarnIfNotOptimised();
+    bench::RunFolder folder("bxsearch");
+    if (!folder.IsMade())
+        return 2;
+    g_dir = folder.GetPath();
 
     Build();
     for (const Workload& w : g_workloads) {
@@ -297,6 +290,5 @@ int main(int argc, char** argv) {
     g_db->Close();
     delete g_db;
     for (const char* f : {"/search.bdt", "/search.bdx", "/search.sqlite"}) std::remove((g_dir + f).c_str());
-    GetFileSystem().RemoveFolder(g_dir);
     return 0;
 }

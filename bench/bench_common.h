@@ -1,0 +1,91 @@
+#pragma once
+// What the benchmark programs' mains share: count options of the form
+// --NAME=N taken out of the command line before the benchmark library sees
+// it, the UTC time for the header line, the warning printed by an
+// unoptimised build, and a private folder (mode 0700) for a run's files that
+// is removed at the end.
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/file_system.h"
+#include "platform/core/temp_file.h"
+
+namespace bench {
+
+struct CountOption {
+    std::string_view name;  // "--records"
+    long* value;
+};
+
+// Moves argv into rest (the program name first), taking out every
+// "--NAME=N" of options (N a whole number of at least 1). False, with a
+// message on stderr, when an option's count cannot be read.
+inline bool TakeCountOptions(int argc, char** argv, std::initializer_list<CountOption> options,
+                             std::vector<char*>& rest) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const CountOption* found = nullptr;
+        for (const CountOption& option : options)
+            if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name &&
+                arg[option.name.size()] == '=')
+                found = &option;
+        if (found == nullptr) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::string_view digits = arg.substr(found->name.size() + 1);
+        long n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec != std::errc() || end != digits.data() + digits.size() || n < 1) {
+            std::fprintf(stderr, "bad count in %.*s\n", static_cast<int>(arg.size()), arg.data());
+            return false;
+        }
+        *found->value = n;
+    }
+    return true;
+}
+
+// The present UTC time through strftime's format.
+inline std::string UtcNow(const char* format) {
+    char text[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(text, sizeof text, format, std::gmtime(&now));
+    return text;
+}
+
+inline void WarnIfNotOptimised() {
+#if !defined(NDEBUG) || !defined(__OPTIMIZE__)
+    std::printf("WARNING: this build is not optimised; the figures say little\n");
+#endif
+}
+
+// A folder of the run's own beside a temporary file that reserves its name;
+// removed (when empty) with the object.
+class RunFolder {
+public:
+    explicit RunFolder(const char* prefix) : m_anchor(prefix), m_path(m_anchor.GetPath() + ".d") {
+        m_ok = GetFileSystem().MakeFolder(m_path, 0700) == 0;
+    }
+    ~RunFolder() {
+        if (m_ok)
+            GetFileSystem().RemoveFolder(m_path);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool IsMade() const { return m_ok; }
+    const CString& GetPath() const { return m_path; }
+
+private:
+    CTempFile m_anchor;
+    CString m_path;
+    bool m_ok = false;
+};
+
+}  // namespace bench
