@@ -38,6 +38,7 @@
 
 #include "framework/document_ptr.h"
 #include "platform/core/document.h"
+#include "resources/commands.h"
 
 class CBFile;
 
@@ -50,10 +51,8 @@ enum : UINT {
 };
 
 // Commands of the file documents (File menu ids).
-enum : UINT {
-    ID_FILE_PROPERTIES = 32802,
-    ID_FILE_RENAME = 32803,
-};
+using cmd::ID_FILE_PROPERTIES;
+using cmd::ID_FILE_RENAME;
 
 // The update hint sent after File Properties changed the comments.
 inline constexpr long kHintFilePropertiesChanged = 0x8100;

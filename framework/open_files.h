@@ -24,6 +24,7 @@
 
 #include "platform/core/app_core.h"
 #include "platform/core/doc_manager.h"
+#include "resources/commands.h"
 
 class CDocument;
 class CDocTemplate;
@@ -34,14 +35,12 @@ class CWorkformDoc;
 struct CRuntimeClass;
 
 // Commands of the application object.
-enum : UINT {
-    ID_FILE_DELETE = 32801,
-    ID_REBUILD_DATABASE = 32782,
-    ID_IMPORT_TEXT_FILE = 33022,
-    ID_CONVERT_FILE = 33119,
-    ID_OPTIONS = 33120,
-    ID_TECHNICAL_SUPPORT = 33019,
-};
+using cmd::ID_CONVERT_FILE;
+using cmd::ID_FILE_DELETE;
+using cmd::ID_IMPORT_TEXT_FILE;
+using cmd::ID_OPTIONS;
+using cmd::ID_REBUILD_DATABASE;
+using cmd::ID_TECHNICAL_SUPPORT;
 
 // The document classes of the six templates (null: that template is not
 // registered, the rest keep their order).

@@ -29,34 +29,33 @@
 // (DBDatabase::CanModify); a database opened read-only is not.
 
 #include "platform/core/types.h"
+#include "resources/commands.h"
 
-// Command ids of the database document.
-enum : UINT {
-    ID_DB_NEW_RECORD = 33069,
-    ID_DB_CLEAR_MARKED = 33072,
-    ID_DB_EXCHANGE_MARKED = 33073,
-    ID_DB_COPY_MARKED = 33032,
-    ID_DB_DELETE_MARKED = 33033,
-    ID_DB_GLOBAL_EDIT = 32796,
-    ID_DB_GLOBAL_REPLACE = 32797,
-    ID_DB_GLOBAL_MOVE_FIELD = 32798,
-    ID_DB_RENUMBER = 32799,
-    ID_DB_GLOBAL_CHANGE_WORKFORM = 32800,
-    ID_DB_SEARCH = 33078,
-    ID_DB_SEARCH_DUPLICATES = 33079,
-    ID_DB_NEW_GROUP = 32914,
-    ID_DB_GROUP_FIRST = 32915,
-    ID_DB_GROUP_LAST = 33014,
-    ID_DB_CONFIGURE_SORTS = 33217,
-    ID_DB_IMPORT_TEXT_FILE = 33022,
-    ID_DB_IMPORT_WEB_PAGE = 33026,
-    ID_DB_EXPORT_MARKED = 32783,
-    ID_DB_CONFIGURE_DUPLICATES = 33144,
-    ID_DB_CONFIGURE_BIBLIOGRAPHY = 33252,
-    ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY = 33253,
-    ID_DB_CONFIGURE_COPY_SPECIAL = 32778,
-    ID_DB_SAVE_AS = 57604,
-};
+// Command ids of the database document (resources/commands.h).
+using cmd::ID_DB_NEW_RECORD;
+using cmd::ID_DB_CLEAR_MARKED;
+using cmd::ID_DB_EXCHANGE_MARKED;
+using cmd::ID_DB_COPY_MARKED;
+using cmd::ID_DB_DELETE_MARKED;
+using cmd::ID_DB_GLOBAL_EDIT;
+using cmd::ID_DB_GLOBAL_REPLACE;
+using cmd::ID_DB_GLOBAL_MOVE_FIELD;
+using cmd::ID_DB_RENUMBER;
+using cmd::ID_DB_GLOBAL_CHANGE_WORKFORM;
+using cmd::ID_DB_SEARCH;
+using cmd::ID_DB_SEARCH_DUPLICATES;
+using cmd::ID_DB_NEW_GROUP;
+using cmd::ID_DB_GROUP_FIRST;
+using cmd::ID_DB_GROUP_LAST;
+using cmd::ID_DB_CONFIGURE_SORTS;
+using cmd::ID_DB_IMPORT_TEXT_FILE;
+using cmd::ID_DB_IMPORT_WEB_PAGE;
+using cmd::ID_DB_EXPORT_MARKED;
+using cmd::ID_DB_CONFIGURE_DUPLICATES;
+using cmd::ID_DB_CONFIGURE_BIBLIOGRAPHY;
+using cmd::ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY;
+using cmd::ID_DB_CONFIGURE_COPY_SPECIAL;
+using cmd::ID_DB_SAVE_AS;
 
 // The help context of the Delete Marked Records question.
 inline constexpr UINT kHelpDeleteMarked = 33067;

@@ -5,9 +5,9 @@
 // and the program's own elsewhere; status-bar and tooltip texts share the
 // command's id (menus.h, FindCommandPrompt).
 //
-// The names live in namespace cmd so that they never clash with the few
-// framework ids other headers declare at file scope (ID_FILE_NEW in
-// platform/core/app_core.h has the same value as cmd::ID_FILE_NEW).
+// Every command id of the program is declared here, once; the headers of
+// the classes that handle them bring the ones they use to file scope with
+// using-declarations (platform/core/app_core.h: ID_FILE_NEW ...).
 
 namespace cmd {
 
@@ -168,6 +168,33 @@ enum : unsigned {
     IDR_DATABASE = 2,
     IDB_SPLASH = 3177,
     IDD_ABOUTBOX = 3064,
+
+    // The database document and its records.
+    ID_DB_NEW_RECORD = 33069,
+    ID_DB_CLEAR_MARKED = 33072,
+    ID_DB_EXCHANGE_MARKED = 33073,
+    ID_DB_COPY_MARKED = 33032,
+    ID_DB_DELETE_MARKED = 33033,
+    ID_DB_GLOBAL_EDIT = 32796,
+    ID_DB_GLOBAL_REPLACE = 32797,
+    ID_DB_GLOBAL_MOVE_FIELD = 32798,
+    ID_DB_RENUMBER = 32799,
+    ID_DB_GLOBAL_CHANGE_WORKFORM = 32800,
+    ID_DB_SEARCH = 33078,
+    ID_DB_SEARCH_DUPLICATES = 33079,
+    ID_DB_NEW_GROUP = 32914,
+    ID_DB_GROUP_FIRST = 32915,
+    ID_DB_GROUP_LAST = 33014,
+    ID_DB_CONFIGURE_SORTS = 33217,
+    ID_DB_IMPORT_TEXT_FILE = 33022,
+    ID_DB_IMPORT_WEB_PAGE = 33026,
+    ID_DB_EXPORT_MARKED = 32783,
+    ID_DB_CONFIGURE_DUPLICATES = 33144,
+    ID_DB_CONFIGURE_BIBLIOGRAPHY = 33252,
+    ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY = 33253,
+    ID_DB_CONFIGURE_COPY_SPECIAL = 32778,
+    ID_DB_SAVE_AS = 57604,
+    ID_RECORD_SAVE = 33070,
 };
 
 }  // namespace cmd

@@ -50,6 +50,7 @@
 #include "platform/core/app_core.h"
 #include "platform/core/document.h"
 #include "platform/core/exceptions.h"
+#include "resources/commands.h"
 #include "storage/styled_string.h"
 
 class DBDatabase;
@@ -196,7 +197,7 @@ void SetDefaultWorkform(const CString& title);
 
 // Commands of the record document (Close 57602 and Save 57603 are the
 // framework's ids, from platform/core/app_core.h).
-inline constexpr UINT ID_RECORD_SAVE = 33070;
+using cmd::ID_RECORD_SAVE;
 
 // Holds one reference to a record document for the length of a scope; the
 // last one let go closes a record opened without a window.

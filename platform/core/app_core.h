@@ -16,18 +16,17 @@
 #include "platform/core/doc_manager.h"
 #include "platform/core/recent_file_list.h"
 #include "platform/core/types.h"
+#include "resources/commands.h"
 
 class CDocument;
 class CDocTemplate;
 
 // Command ids of the framework's File menu that the core handles.
-enum : UINT {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-};
+using cmd::ID_FILE_CLOSE;
+using cmd::ID_FILE_NEW;
+using cmd::ID_FILE_OPEN;
+using cmd::ID_FILE_SAVE;
+using cmd::ID_FILE_SAVE_AS;
 
 // The wait cursor: the window layer shows a busy cursor between Begin and
 // End (nested pairs count). The default does nothing.
