@@ -450,23 +450,19 @@ void DBRecordListView::OnSort() {
     doc->SetCurrentSort(slot);
 }
 
-void DBRecordListView::OnAscending() {
+// The list's direction, re-read in it; the document keeps it for the next
+// list of the database.
+void DBRecordListView::SetListDirection(BOOL ascending) {
     DBDocument* doc = GetDBDocument();
     if (doc == nullptr)
         return;
-    m_grid.SetSort(m_grid.GetSortSlot(), TRUE);
+    m_grid.SetSort(m_grid.GetSortSlot(), ascending);
     m_grid.Resort();
-    doc->SetSortAscending(TRUE);
+    doc->SetSortAscending(ascending);
 }
 
-void DBRecordListView::OnDescending() {
-    DBDocument* doc = GetDBDocument();
-    if (doc == nullptr)
-        return;
-    m_grid.SetSort(m_grid.GetSortSlot(), FALSE);
-    m_grid.Resort();
-    doc->SetSortAscending(FALSE);
-}
+void DBRecordListView::OnAscending() { SetListDirection(TRUE); }
+void DBRecordListView::OnDescending() { SetListDirection(FALSE); }
 
 void DBRecordListView::OnConfigureRecordList() {
     DBDocument* doc = GetDBDocument();

@@ -156,6 +156,7 @@ private:
     long FindMarkedRow(bool next);
     long FindFirstMarkedRow(bool fromEnd);
     void MoveToMarked(long (DBRecordListView::*find)(bool), bool argument);
+    void SetListDirection(BOOL ascending);
     bool ListedShareMarked();
     void SendToAllViews(long hint, CObject* pHint = nullptr);
     void SendToOtherViews(long hint, CObject* pHint = nullptr);
