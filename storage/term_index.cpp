@@ -75,6 +75,20 @@ DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* fou
     return set;
 }
 
+bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id) {
+    bool found = false;
+    DBRecordSet set = ReadTermSet(store, key, &found);
+    if (!found)
+        return false;
+    const bool held = set.Contains(id);
+    set.Remove(id);
+    if (set.GetCount() > 0)
+        store.RewriteObject(set, key);
+    else
+        store.DeleteObject(key);
+    return held;
+}
+
 // ---- walks of a text store -----------------------------------------------------------
 
 namespace term_store {
@@ -207,18 +221,8 @@ void DBTermIndex::AddTermKey(const CString& key, const CString& display, LONG id
 }
 
 void DBTermIndex::RemoveTermKey(const CString& key, LONG id) {
-    bool found = false;
-    DBRecordSet set = ReadTermSet(m_store, key, &found);
-    if (!found || !set.Contains(id)) {
+    if (!RemoveFromTermSet(m_store, key, id))
         m_bNeedsRebuild = true;
-        if (!found)
-            return;
-    }
-    set.Remove(id);
-    if (set.GetCount() > 0)
-        m_store.RewriteObject(set, key);
-    else
-        m_store.DeleteObject(key);
 }
 
 void DBTermIndex::FindTerms(std::string_view text, DBRecordSet& result) {
@@ -405,19 +409,9 @@ void DBWorkformIndex::AddWorkformRecord(const DBRecord& record) {
 }
 
 void DBWorkformIndex::RemoveFrom(const CString& key, LONG id) {
-    bool found = false;
-    DBRecordSet set = ReadTermSet(m_store, key, &found);
-    if (!found || !set.Contains(id)) {
-        // A renamed workform leaves its records under the former title.
+    // A renamed workform leaves its records under the former title.
+    if (!RemoveFromTermSet(m_store, key, id))
         m_bNeedsRebuild = true;
-        if (!found)
-            return;
-    }
-    set.Remove(id);
-    if (set.GetCount() > 0)
-        m_store.RewriteObject(set, key);
-    else
-        m_store.DeleteObject(key);
 }
 
 void DBWorkformIndex::UpdateWorkformRecord(const DBRecord& oldRecord, const DBRecord& newRecord) {

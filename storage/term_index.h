@@ -102,6 +102,10 @@ private:
 
 // Reads the set under a key of a text store; an empty set when absent.
 DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* found = nullptr);
+// Takes id out of key's set; the key goes with its last member. False when
+// there was no such key or its set did not hold id (the index is out of
+// step with the records and wants a rebuild).
+bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id);
 
 class DBTermIndex : public DBFieldIndex {
 public:
