@@ -30,8 +30,8 @@
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/core/temp_file.h"
-#include "storage/btree.h"
-#include "storage/paged_file.h"
+#include "storage/tree/btree.h"
+#include "storage/file/paged_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The database beside SQLite doing the same work in the same run: add
-// generated records (storage/db_record_generator.h) committing after every
+// generated records (storage/db/db_record_generator.h) committing after every
 // record and after every 1,000, then load them all warm. Each workload
 // reports records per second and the bytes on disk per record; a table at
 // the end gives both systems and the ratio.
@@ -41,10 +41,10 @@
 #include "platform/core/file_system.h"
 #include "platform/core/mem_file.h"
 #include "platform/core/temp_file.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
-#include "storage/journal.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/file/journal.h"
 
 namespace {
 

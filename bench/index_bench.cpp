@@ -1,5 +1,5 @@
 // Term and sort indexes beside SQLite doing the same lookups and walks over
-// the same generated records (storage/db_record_generator.h), in one run:
+// the same generated records (storage/db/db_record_generator.h), in one run:
 //
 //   term_lookup      one author term looked up (its record set read)
 //   prefix_lookup    the records of every author key that begins with a
@@ -37,13 +37,13 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
-#include "storage/db_database.h"
-#include "storage/db_indexes.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
-#include "storage/index_check.h"
-#include "storage/sort_cursor.h"
-#include "storage/text_utils.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_indexes.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/db/index_check.h"
+#include "storage/db/sort_cursor.h"
+#include "storage/value/text_utils.h"
 
 namespace {
 

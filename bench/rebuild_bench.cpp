@@ -36,11 +36,11 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
-#include "storage/duplicate_index.h"
-#include "storage/key_file_rebuild.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/db/duplicate_index.h"
+#include "storage/db/key_file_rebuild.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 //                  then the page repainted
 // Goal: every action under 100 ms at the 95th percentile.
 //
-// The database is generated first (storage/db_record_generator.h) with the
+// The database is generated first (storage/db/db_record_generator.h) with the
 // record store and the sort slots only (the term, word and duplicate
 // indexes of a million generated records would take the key file past its
 // 2 GB; the list never reads them), and opened as a database document;
@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/file_system.h"
@@ -49,10 +49,10 @@
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
 #include "records/record_grid.h"
-#include "storage/index_check.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
+#include "storage/db/index_check.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
 #include "tests/support/fake_grid_kit.h"
 
 namespace {

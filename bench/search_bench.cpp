@@ -1,5 +1,5 @@
 // Searching beside SQLite in the same run: five searches over a database of
-// generated records (storage/db_record_generator.h), each timed as the median
+// generated records (storage/db/db_record_generator.h), each timed as the median
 // of several runs, and the same searches in SQLite over the same records.
 //
 //   search_bench [--records=N] [--benchmark_filter=REGEX] [benchmark flags]
@@ -53,12 +53,12 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
-#include "storage/date_value.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
-#include "storage/search_database.h"
-#include "storage/text_utils.h"
+#include "storage/value/date_value.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/search/search_database.h"
+#include "storage/value/text_utils.h"
 
 namespace {
 

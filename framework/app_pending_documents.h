@@ -12,7 +12,7 @@
 
 #include "framework/file_document.h"
 #include "framework/open_files.h"
-#include "storage/b_file.h"
+#include "storage/file/b_file.h"
 
 // The base of the stand-ins with a file of their own.
 class CUnavailableFileDocument : public CFileBasedDocument {

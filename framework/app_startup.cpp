@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/app_command_line.h"
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_manager.h"
 #include "platform/core/ui_services.h"

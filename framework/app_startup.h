@@ -13,7 +13,7 @@
 
 #include <span>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 #include "platform/core/types.h"
 
 class CBibrexApp;

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "framework/base/twips.h"
+#include "base/twips.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
-#include "storage/text_utils.h"
+#include "storage/value/text_utils.h"
 
 CString EscapeControlText(const CString& value) {
     CString text = value;

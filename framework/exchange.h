@@ -28,7 +28,7 @@ CString UnescapeControlText(const CString& text);
 void DDX_LBStringArray(CDataExchange& dx, int id, CStringArray& value);
 
 // A length in twips shown in inches ("1.000 in") and read in any of the
-// units of framework/base/twips.h. Unreadable text shows kTwipsParseMessage
+// units of base/twips.h. Unreadable text shows kTwipsParseMessage
 // and fails the exchange; value is left unchanged.
 void DDX_Twips(CDataExchange& dx, int id, int& value);
 inline constexpr const char* kTwipsParseMessage =

@@ -3,16 +3,16 @@
 #include <new>
 #include <vector>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/file_document_prompts.h"
 #include "platform/core/app_core.h"
 #include "platform/core/archive.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
-#include "storage/alternate_text.h"
-#include "storage/b_file.h"
-#include "storage/paged_file_format.h"
+#include "storage/value/alternate_text.h"
+#include "storage/file/b_file.h"
+#include "storage/file/paged_file_format.h"
 
 IMPLEMENT_DYNAMIC(CFileBasedDocument, CDocument)
 

@@ -5,7 +5,7 @@
 // long as the document is open:
 //
 //   - the common file header is checked on load and written on save
-//     (Serialize; layout in storage/paged_file_format.h): two magic
+//     (Serialize; layout in storage/file/paged_file_format.h): two magic
 //     numbers, two tags (0 for paged files, -1 for plain archive streams),
 //     the file kind, the version, the title and the comments;
 //   - documents are reference-counted (IReferencedDocument, held through

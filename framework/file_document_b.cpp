@@ -5,7 +5,7 @@
 #include "framework/open_files.h"
 #include "platform/core/app_core.h"
 #include "platform/core/report.h"
-#include "storage/b_file.h"
+#include "storage/file/b_file.h"
 
 IMPLEMENT_DYNAMIC(CBDocument, CFileBasedDocument)
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "framework/base/path_parts.h"
+#include "base/path_parts.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
-#include "storage/alternate_text.h"
+#include "storage/value/alternate_text.h"
 
 namespace {
 

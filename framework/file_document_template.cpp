@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/file_document.h"
 #include "platform/core/app_core.h"
 #include "platform/core/archive.h"
 #include "platform/core/document.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
-#include "storage/paged_file_format.h"
+#include "storage/file/paged_file_format.h"
 
 IMPLEMENT_DYNAMIC(CFileDocTemplate, CMultiDocTemplate)
 

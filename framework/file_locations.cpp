@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
-#include "framework/base/string_utils.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
+#include "base/string_utils.h"
 #include "framework/path_mapping.h"
 #include "platform/core/charset.h"
 #include "platform/core/file.h"

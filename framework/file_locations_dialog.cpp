@@ -1,6 +1,6 @@
 #include "framework/file_locations_dialog.h"
 
-#include "framework/base/path_parts.h"
+#include "base/path_parts.h"
 #include "platform/core/string_resource.h"
 
 namespace {

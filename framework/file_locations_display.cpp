@@ -1,6 +1,6 @@
 #include "framework/file_locations_display.h"
 
-#include "framework/base/path_parts.h"
+#include "base/path_parts.h"
 #include "framework/exchange.h"
 #include "framework/file_locations.h"
 #include "framework/path_mapping.h"

@@ -1,6 +1,6 @@
 #include "framework/file_locations_recent.h"
 
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/file_locations.h"
 #include "platform/core/ui_services.h"
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "platform/core/types.h"
 
 // Modifier key bits of notifications.

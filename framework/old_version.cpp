@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "framework/base/path_parts.h"
+#include "base/path_parts.h"
 #include "framework/path_mapping.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
-#include "storage/paged_file_format.h"
+#include "storage/file/paged_file_format.h"
 
 BOOL IsOldVersionFile(const CString& path, std::uint16_t& kind, std::uint16_t& version, bool bReportErrors) {
     kind = 0;

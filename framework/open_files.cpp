@@ -4,8 +4,8 @@
 #include <new>
 #include <system_error>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/document_ptr.h"
 #include "framework/file_document.h"
 #include "framework/file_document_template.h"
@@ -22,10 +22,10 @@
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
-#include "storage/alternate_text.h"
-#include "storage/paged_file_format.h"
-#include "storage/text_utils.h"
-#include "storage/workform.h"
+#include "storage/value/alternate_text.h"
+#include "storage/file/paged_file_format.h"
+#include "storage/value/text_utils.h"
+#include "storage/db/workform.h"
 
 IMPLEMENT_DYNAMIC(CBibrexApp, CWinApp)
 

@@ -12,9 +12,9 @@
 #include "platform/core/charset.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
-#include "storage/object_store.h"
-#include "storage/record_set.h"
-#include "storage/styled_string.h"
+#include "storage/tree/object_store.h"
+#include "storage/value/record_set.h"
+#include "storage/value/styled_string.h"
 
 namespace {
 

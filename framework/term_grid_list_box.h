@@ -31,7 +31,7 @@
 
 #include "framework/document_ptr.h"
 #include "framework/grid_list_box.h"
-#include "storage/btree.h"
+#include "storage/tree/btree.h"
 
 class BTStringKeyStore;
 class CStyledString;

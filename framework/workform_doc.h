@@ -2,7 +2,7 @@
 // CWorkformDoc: a workform file (".bwf") as a document: the workform's
 // number, the fields it uses and its names for all 45 fields. The file is a
 // plain archive stream after the common header (tags -1, kind 0x8004,
-// version 768); its layout is drawn in storage/workform_file.h. The
+// version 768); its layout is drawn in storage/db/workform_file.h. The
 // header's title is the workform's title.
 //
 // Saving updates the global workform list at once (UpdateFromDefinition)
@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "framework/file_document.h"
-#include "storage/b_file.h"
-#include "storage/field_set.h"
-#include "storage/workform.h"
+#include "storage/file/b_file.h"
+#include "storage/value/field_set.h"
+#include "storage/db/workform.h"
 
 // Command of the workform window's dialog bar.
 enum : UINT { ID_WORKFORM_SET_FIELDS = 2117 };

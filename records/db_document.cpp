@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "framework/base/string_utils.h"
+#include "base/string_utils.h"
 #include "framework/document_ptr.h"
 #include "framework/file_document_template.h"
 #include "framework/file_locations_recent.h"
@@ -15,9 +15,9 @@
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
-#include "storage/db_header_format.h"
-#include "storage/key_file_rebuild.h"
-#include "storage/record_set.h"
+#include "storage/db/db_header_format.h"
+#include "storage/db/key_file_rebuild.h"
+#include "storage/value/record_set.h"
 
 IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
 

@@ -38,9 +38,9 @@
 #include "records/db_command_state.h"
 #include "records/db_hints.h"
 #include "records/db_record_template.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/record_operation.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/record_operation.h"
 
 class DBDocument : public CBDocument, public DBRecordHost, public DBRecordDocumentSource {
     DECLARE_DYNCREATE(DBDocument)

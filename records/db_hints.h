@@ -5,7 +5,7 @@
 // meaning.
 //
 //   0x8000 records were added, changed, deleted or renumbered: record lists
-//          re-read their rows (kHintRecordsChanged, storage/db_record.h)
+//          re-read their rows (kHintRecordsChanged, storage/db/db_record.h)
 //   0x8001 the marked set changed: lists repaint their mark column
 //   0x8002 the duplicate criteria changed and the duplicates set with them
 //   0x8003 a group was added       (hint object: the group)
@@ -20,7 +20,7 @@
 //   0x8100 the file properties changed (kHintFilePropertiesChanged,
 //          framework/file_document.h)
 
-#include "storage/db_record.h"
+#include "storage/db/db_record.h"
 
 inline constexpr long kHintMarkedSetChanged = 0x8001;
 inline constexpr long kHintDuplicatesChanged = 0x8002;

@@ -6,9 +6,9 @@
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
 #include "records/db_document.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/record_set.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/value/record_set.h"
 
 IMPLEMENT_DYNAMIC(DBRecordTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNAMIC(DBURLRecordTemplate, DBRecordTemplate)

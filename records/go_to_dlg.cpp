@@ -2,7 +2,7 @@
 
 #include "platform/core/string_resource.h"
 #include "records/db_document.h"
-#include "storage/sort_index_def.h"
+#include "storage/db/sort_index_def.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "framework/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/core/charset.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
-#include "storage/db_database.h"
+#include "storage/db/db_database.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "framework/base/profile_font.h"
-#include "framework/base/string_utils.h"
+#include "base/profile_font.h"
+#include "base/string_utils.h"
 #include "framework/term_grid_list_box.h"
 #include "platform/core/report.h"
 #include "records/db_document.h"
 #include "records/db_hints.h"
 #include "records/record_list_view.h"
 #include "resources/commands.h"
-#include "storage/db_indexes.h"
-#include "storage/record_set.h"
+#include "storage/db/db_indexes.h"
+#include "storage/value/record_set.h"
 
 BEGIN_MESSAGE_MAP(DBQuickSearchView, CCmdTarget)
     ON_COMMAND(cmd::ID_QUICK_ALL_RECORDS, &DBQuickSearchView::OnAllRecords)

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
@@ -12,9 +12,9 @@
 #include "records/db_document.h"
 #include "records/db_hints.h"
 #include "resources/commands.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/workform.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/workform.h"
 
 // Reading rows. Row r lives in cache entry r mod the cache size. A row is
 // reached, in this order of preference: one step on from row r - 1 when

@@ -23,8 +23,8 @@
 
 #include "framework/grid_list_box.h"
 #include "records/db_column_layout.h"
-#include "storage/record_set.h"
-#include "storage/sort_cursor.h"
+#include "storage/value/record_set.h"
+#include "storage/db/sort_cursor.h"
 
 class DBDocument;
 class DBRecord;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "framework/base/profile_font.h"
-#include "framework/base/string_utils.h"
+#include "base/profile_font.h"
+#include "base/string_utils.h"
 #include "framework/file_document_template.h"
 #include "framework/open_url.h"
 #include "framework/progress.h"
@@ -16,9 +16,9 @@
 #include "records/db_hints.h"
 #include "records/group_names.h"
 #include "resources/commands.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/sort_cursor.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/sort_cursor.h"
 
 // Update handlers over a run of ids (the groups, the sort slots, the panes).
 #define BX_ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                      \

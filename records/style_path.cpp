@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "framework/base/path_parts.h"
+#include "base/path_parts.h"
 #include "framework/file_locations.h"
 #include "framework/file_locations_dialog.h"
 #include "framework/file_locations_recent.h"

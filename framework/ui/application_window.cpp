@@ -16,8 +16,8 @@
 
 #include "framework/app_pending_documents.h"
 #include "framework/app_startup.h"
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/file_document_prompts.h"
 #include "framework/ui/application_window_about.h"
 #include "framework/ui/main_frame.h"

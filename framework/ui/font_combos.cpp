@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 
-#include "framework/base/font_families.h"
+#include "base/font_families.h"
 #include "framework/ui/qt_text.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/string_utils.h"
+#include "base/option_settings.h"
+#include "base/string_utils.h"
 #include "framework/ui/font_combos.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/window_placement_ui.h"

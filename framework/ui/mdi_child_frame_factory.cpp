@@ -3,7 +3,7 @@
 #include <QMdiArea>
 
 #include "framework/app_pending_documents.h"
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 #include "framework/ui/main_frame.h"
 #include "framework/ui/mdi_child_frame.h"
 

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <cmath>
 
-#include "framework/base/screen_metrics.h"
+#include "base/screen_metrics.h"
 
 void InitScreenMetrics() {
     ScreenMetrics m;

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "framework/base/string_utils.h"
+#include "base/string_utils.h"
 #include "framework/ui/qt_text.h"
 #include "resources/string_table.h"
 

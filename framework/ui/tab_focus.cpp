@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "framework/base/font_families.h"
+#include "base/font_families.h"
 
 QList<QWidget*> CollectTabStops(QWidget& container) {
     QList<QWidget*> stops;

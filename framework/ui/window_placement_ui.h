@@ -1,10 +1,10 @@
 #pragma once
 // Window placements of real windows, kept in the profile in the text form of
-// framework/base/window_placement.h.
+// base/window_placement.h.
 
 #include <string_view>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -28,6 +28,6 @@ int CountChildWindows(const QWidget& window);
 int CountChildWindows(const QMdiArea& area);
 
 // Sets the cascade position and size of a new document window (see
-// framework/base/window_placement.h) in area, counting the document windows
+// base/window_placement.h) in area, counting the document windows
 // other than child that exist.
 void PositionNewChildWindow(QMdiArea& area, QMdiSubWindow& child);

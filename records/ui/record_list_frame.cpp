@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/tab_focus.h"
 #include "framework/ui/window_placement_ui.h"

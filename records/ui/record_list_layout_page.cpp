@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <charconv>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "framework/ui/font_combos.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/data_exchange.h"
 #include "platform/core/ui_services.h"
-#include "storage/workform.h"
+#include "storage/db/workform.h"
 
 namespace {
 

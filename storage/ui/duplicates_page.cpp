@@ -5,9 +5,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "framework/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/core/utf8.h"
-#include "storage/workform.h"
+#include "storage/db/workform.h"
 
 namespace {
 QString ToQ(const CString& text) { return QString::fromUtf8(ToUtf8(text).c_str()); }

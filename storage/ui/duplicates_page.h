@@ -15,7 +15,7 @@
 #include <array>
 
 #include "platform/ui/property_page.h"
-#include "storage/dupe_criteria.h"
+#include "storage/db/dupe_criteria.h"
 
 class QCheckBox;
 class QListWidget;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/utf8.h"
-#include "storage/stop_list.h"
+#include "storage/value/stop_list.h"
 
 namespace {
 QString ToQ(const CString& text) { return QString::fromUtf8(ToUtf8(text).c_str()); }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "storage/field_set.h"
+#include "storage/value/field_set.h"
 
 class QComboBox;
 class QListWidget;

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "storage/sort_index_def.h"
+#include "storage/db/sort_index_def.h"
 
 void DDX_SortOrder(bool bSaveAndValidate, QComboBox& combo, int& sortId) {
     if (!bSaveAndValidate) {

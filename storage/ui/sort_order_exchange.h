@@ -2,7 +2,7 @@
 // Dialog exchange of a sort order (sort id 0..7) with the sort-order combo
 // box, whose items are in the order Author/Title/Date, Author/Date/Title,
 // Author-Title/Title/Date, Title/Date, Date/Author/Title, Call Number/Author/
-// Title, Record Number, Custom (storage/sort_index_def.h gives the mapping).
+// Title, Record Number, Custom (storage/db/sort_index_def.h gives the mapping).
 
 class QComboBox;
 

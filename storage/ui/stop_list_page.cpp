@@ -10,7 +10,7 @@
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
-#include "storage/stop_list.h"
+#include "storage/value/stop_list.h"
 #include "storage/ui/edit_stop_list_term_dlg.h"
 
 namespace {

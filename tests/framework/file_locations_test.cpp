@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/exchange.h"
 #include "framework/file_locations.h"
 #include "framework/file_locations_dialog.h"

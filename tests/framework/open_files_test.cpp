@@ -8,15 +8,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/document_ptr.h"
 #include "framework/file_locations.h"
 #include "framework/file_locations_dialog.h"
 #include "framework/old_version.h"
 #include "framework/workform_doc.h"
 #include "platform/core/file.h"
-#include "storage/workform.h"
+#include "storage/db/workform.h"
 #include "tests/framework/shell_test_app.h"
 
 using namespace shelltest;

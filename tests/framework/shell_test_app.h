@@ -15,7 +15,7 @@
 #include "framework/file_document_template.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_template.h"
-#include "storage/b_file.h"
+#include "storage/file/b_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 

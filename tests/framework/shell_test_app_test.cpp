@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/workform_doc.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
-#include "storage/workform.h"
+#include "storage/db/workform.h"
 
 namespace shelltest {
 

@@ -10,8 +10,8 @@
 #include "framework/workform_doc.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
-#include "storage/workform.h"
-#include "storage/workform_file.h"
+#include "storage/db/workform.h"
+#include "storage/db/workform_file.h"
 #include "tests/framework/shell_test_app.h"
 
 using namespace shelltest;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "storage/alternate_text.h"
-#include "storage/text_utils.h"
+#include "storage/value/alternate_text.h"
+#include "storage/value/text_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AlternateTextMap map;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "storage/call_number.h"
+#include "storage/value/call_number.h"
 
 namespace {
 

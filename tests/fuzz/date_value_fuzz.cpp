@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "storage/date_value.h"
+#include "storage/value/date_value.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/mem_file.h"
-#include "storage/record_set.h"
+#include "storage/value/record_set.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/core/ui_services.h"
-#include "storage/query_node.h"
-#include "storage/search_lexer.h"
-#include "storage/search_parser.h"
+#include "storage/search/query_node.h"
+#include "storage/search/search_lexer.h"
+#include "storage/search/search_parser.h"
 
 namespace {
 

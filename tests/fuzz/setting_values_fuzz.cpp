@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/base/string_list_image.h"
-#include "framework/base/twips.h"
-#include "framework/base/window_placement.h"
+#include "base/string_list_image.h"
+#include "base/twips.h"
+#include "base/window_placement.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/mem_file.h"
-#include "storage/styled_string.h"
-#include "storage/styled_string_array.h"
+#include "storage/value/styled_string.h"
+#include "storage/value/styled_string_array.h"
 
 namespace {
 

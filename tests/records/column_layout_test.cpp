@@ -9,7 +9,7 @@
 
 #include "platform/core/archive.h"
 #include "records/db_column_layout.h"
-#include "storage/db_header_format.h"
+#include "storage/db/db_header_format.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {

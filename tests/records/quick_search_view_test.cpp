@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "framework/term_grid_list_box.h"
 #include "records/record_list_view.h"
 #include "resources/commands.h"

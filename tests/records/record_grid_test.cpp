@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <random>
 
-#include "framework/base/profile_font.h"
-#include "framework/base/string_utils.h"
+#include "base/profile_font.h"
+#include "base/string_utils.h"
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
 #include "records/record_grid.h"
 #include "resources/commands.h"
-#include "storage/db_record_generator.h"
-#include "storage/index_check.h"
-#include "storage/sort_cursor.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/db/index_check.h"
+#include "storage/db/sort_cursor.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/fake_grid_kit.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "framework/open_url.h"
 #include "records/group_names.h"
 #include "resources/commands.h"
-#include "storage/db_record_generator.h"
-#include "storage/key_file_rebuild.h"
+#include "storage/db/db_record_generator.h"
+#include "storage/db/key_file_rebuild.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/fake_grid_kit.h"
 

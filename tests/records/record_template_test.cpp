@@ -3,7 +3,7 @@
 #include "platform/core/archive.h"
 #include "records/db_document.h"
 #include "records/db_record_template.h"
-#include "storage/record_operation.h"
+#include "storage/db/record_operation.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {

@@ -8,16 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/path_parts.h"
+#include "base/option_settings.h"
+#include "base/path_parts.h"
 #include "framework/document_ptr.h"
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_template.h"
 #include "records/db_document.h"
-#include "storage/btree_check.h"
-#include "storage/db_record.h"
-#include "storage/workform.h"
+#include "storage/tree/btree_check.h"
+#include "storage/db/db_record.h"
+#include "storage/db/workform.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "records/db_document.h"
-#include "storage/key_file_rebuild.h"
+#include "storage/db/key_file_rebuild.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {

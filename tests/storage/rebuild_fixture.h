@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "framework/base/option_settings.h"
-#include "storage/btree_check.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
+#include "base/option_settings.h"
+#include "storage/tree/btree_check.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 

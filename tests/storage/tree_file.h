@@ -7,9 +7,9 @@
 
 #include "platform/core/archive.h"
 #include "platform/core/mem_file_system.h"
-#include "storage/btree.h"
-#include "storage/btree_check.h"
-#include "storage/paged_file.h"
+#include "storage/tree/btree.h"
+#include "storage/tree/btree_check.h"
+#include "storage/file/paged_file.h"
 
 namespace bxtest {
 

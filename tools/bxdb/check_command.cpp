@@ -15,10 +15,10 @@
 
 #include <ostream>
 
-#include "storage/btree_check.h"
-#include "storage/journal_format.h"
-#include "storage/paged_file.h"
-#include "storage/paged_file_format.h"
+#include "storage/tree/btree_check.h"
+#include "storage/file/journal_format.h"
+#include "storage/file/paged_file.h"
+#include "storage/file/paged_file_format.h"
 #include "tools/bxdb/commands.h"
 #include "tools/bxdb/file_access.h"
 

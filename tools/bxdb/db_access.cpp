@@ -5,7 +5,7 @@
 #include "platform/core/report.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
-#include "storage/db_database.h"
+#include "storage/db/db_database.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

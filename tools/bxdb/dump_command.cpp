@@ -4,10 +4,10 @@
 
 #include <ostream>
 
-#include "framework/base/string_utils.h"
-#include "storage/db_database.h"
-#include "storage/db_header_format.h"
-#include "storage/db_record.h"
+#include "base/string_utils.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_header_format.h"
+#include "storage/db/db_record.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

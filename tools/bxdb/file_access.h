@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/paged_file.h"
+#include "storage/file/paged_file.h"
 
 namespace bxdb {
 

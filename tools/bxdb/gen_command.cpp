@@ -2,13 +2,13 @@
 //              [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]
 //
 // Creates FILE as a new database (or opens the one there) and adds N
-// generated records (storage/db_record_generator.h), deterministic for a
+// generated records (storage/db/db_record_generator.h), deterministic for a
 // seed (default 1). It commits after every K records (default: once, at
 // the end) and after each commit prints "committed <records in database>"
 // and flushes, so that a caller killing the process knows what was durable.
 //
 // --bulk adds the same records in one transaction with the indexes built
-// once at the end (storage/bulk_add.h) instead of kept up per record: the
+// once at the end (storage/db/bulk_add.h) instead of kept up per record: the
 // way to make large test databases quickly. Size limit: the generator's
 // authors and titles are mostly unique, and a record set is stored with
 // every 1,024-id block below its highest member, so the key file grows
@@ -37,10 +37,10 @@
 #include "platform/core/file_system.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
-#include "storage/bulk_add.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
+#include "storage/db/bulk_add.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

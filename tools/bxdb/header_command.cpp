@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/core/utf8.h"
-#include "storage/paged_file.h"
+#include "storage/file/paged_file.h"
 #include "tools/bxdb/commands.h"
 #include "tools/bxdb/file_access.h"
 

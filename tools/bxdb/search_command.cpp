@@ -23,10 +23,10 @@
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/search_database.h"
-#include "storage/sort_cursor.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/search/search_database.h"
+#include "storage/db/sort_cursor.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

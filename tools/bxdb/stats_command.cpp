@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "storage/db_database.h"
+#include "storage/db/db_database.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

@@ -3,7 +3,7 @@
 // Recomputes every index of the database from its stored records (the
 // workform index, the authors, journal, titles, date, keywords and word
 // indexes, every built sort slot and the duplicate index; storage/
-// index_check.h, storage/duplicate_index.h) and compares them with the key
+// index_check.h, storage/db/duplicate_index.h) and compares them with the key
 // file. Prints "ok" and exits 0 when they agree, else one
 // line per difference and exits 1; 2 for usage or open errors.
 
@@ -11,9 +11,9 @@
 
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
-#include "storage/db_database.h"
-#include "storage/duplicate_index.h"
-#include "storage/index_check.h"
+#include "storage/db/db_database.h"
+#include "storage/db/duplicate_index.h"
+#include "storage/db/index_check.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {

@@ -20,8 +20,8 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/file_system.h"
-#include "storage/workform.h"
-#include "storage/workform_file.h"
+#include "storage/db/workform.h"
+#include "storage/db/workform_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "framework/app_command_line.h"
 #include "framework/app_pending_documents.h"
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/file_document_template.h"
 #include "framework/file_locations_dialog.h"
 #include "platform/core/doc_manager.h"

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/base/option_settings.h"
+#include "base/option_settings.h"
 #include "framework/ui/application_window.h"
 #include "framework/ui/main_frame.h"
 #include "tests/support/temp_dir.h"

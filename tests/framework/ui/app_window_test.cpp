@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 
 #include "framework/file_document_template.h"
 #include "framework/ui/mdi_child_frame.h"
@@ -30,7 +30,7 @@
 #include "platform/core/ui_services.h"
 #include "platform/ui/qt_profile_store.h"
 #include "resources/commands.h"
-#include "storage/workform.h"
+#include "storage/db/workform.h"
 #include "tests/framework/ui/app_test_fixture.h"
 #include "tests/support/ui/child_process.h"
 

@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "framework/base/option_settings.h"
-#include "framework/base/window_placement.h"
+#include "base/option_settings.h"
+#include "base/window_placement.h"
 #include "resources/commands.h"
 #include "tests/support/scripted_ui.h"
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 #include "framework/ui/context_menu.h"
 #include "framework/ui/tab_focus.h"
 #include "framework/ui/window_placement_ui.h"

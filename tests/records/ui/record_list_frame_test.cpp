@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "framework/base/window_placement.h"
+#include "base/window_placement.h"
 #include "framework/ui/main_frame.h"
 #include "platform/ui/qt_profile_store.h"
 #include "records/db_hints.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "framework/base/profile_font.h"
+#include "base/profile_font.h"
 #include "framework/term_grid_list_box.h"
 #include "framework/ui/main_frame.h"
 #include "records/ui/record_list_layout_page.h"

@@ -3,7 +3,7 @@
 // walking the list, and a screenshot shows what the user sees.
 //
 // The database is generated once per build folder (build*/test-data: the
-// records of storage/db_record_generator.h with seed 7, without their
+// records of storage/db/db_record_generator.h with seed 7, without their
 // abstracts, their authors and titles drawn from pools, without duplicate
 // detection) and opened
 // read-only, so later runs find it unchanged.

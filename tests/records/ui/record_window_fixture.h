@@ -24,10 +24,10 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
-#include "storage/bulk_add.h"
-#include "storage/db_database.h"
-#include "storage/db_record.h"
-#include "storage/db_record_generator.h"
+#include "storage/db/bulk_add.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
 #include "tests/framework/ui/app_test_fixture.h"
 
 namespace rectest {

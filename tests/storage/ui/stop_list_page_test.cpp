@@ -12,8 +12,8 @@
 #include <QPushButton>
 
 #include "platform/ui/property_sheet.h"
-#include "storage/stop_list.h"
-#include "storage/text_utils.h"
+#include "storage/value/stop_list.h"
+#include "storage/value/text_utils.h"
 #include "storage/ui/edit_stop_list_term_dlg.h"
 #include "tests/support/scripted_ui.h"
 
