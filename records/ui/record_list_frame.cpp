@@ -143,13 +143,13 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records)
     if (DBRecordListWindow* old = m_listWindow) {
         RemoveRoutedView(&old->View());
         if (m_pActiveTarget == &old->View()) m_pActiveTarget = nullptr;
-        // The old view stores its column widths on its way out, so the new
-        // one starts with them.
-        m_listWindow = nullptr;
-        delete old;
     }
-    m_listWindow = window;
+    // The new window takes the old one's place and rectangle in the frame's
+    // view area and the old one goes; it stores its column widths on its way
+    // out, so the new one starts with them.
+    m_listWindow = nullptr;
     SetView(window, &m_frameView, &view);
+    m_listWindow = window;
     view.OnInitialUpdate();
     m_pActiveTarget = &view;
     AddRoutedView(&view);
