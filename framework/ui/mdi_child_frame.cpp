@@ -84,7 +84,7 @@ BOOL CDockSite::LoadBarState(std::string_view section) {
     // Toolbars the stored state names and the window lacks: made by the
     // manager, or dropped when there is none (restoreState skips them).
     if (m_pManager != nullptr) {
-        for (const ToolBarRecord& record : CToolBarManager::ReadRecords(section)) {
+        for (const ToolBarRecord& record : m_pManager->ReadAcceptedRecords(section)) {
             if (m_pManager->FindToolBar(record.barId) == nullptr && record.userDefined)
                 m_pManager->CreateToolBar(record);
         }

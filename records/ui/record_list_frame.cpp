@@ -67,12 +67,15 @@ DBRecordListFrame::~DBRecordListFrame() {
 BOOL DBRecordListFrame::Create() {
     if (!CreateStatusBar()) return FALSE;
     m_pToolBars = std::make_unique<CToolBarManager>(Inner(), m_router, GetButtonMap());
+    m_pToolBars->SetControlCreated([this](UINT id, QWidget& control) { OnToolBarControlCreated(id, control); });
     SetToolBarManager(m_pToolBars.get());
     if (!CreateControlBars()) return FALSE;
     LoadBarState(GetSection());
     UpdateTitle();
     return TRUE;
 }
+
+void DBRecordListFrame::OnToolBarControlCreated(UINT /*id*/, QWidget& /*control*/) {}
 
 BOOL DBRecordListFrame::CreateStatusBar() {
     auto* bar = new QStatusBar(&Inner());

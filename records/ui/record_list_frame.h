@@ -115,6 +115,9 @@ public:
     void OnUpdatePreviewPane(CCmdUI* pCmdUI);
 
 protected:
+    // A control the toolbar has just made (on definition and whenever a
+    // stored button list rebuilds the bar): derived frames fill theirs.
+    virtual void OnToolBarControlCreated(UINT id, QWidget& control);
     virtual BOOL CreateStatusBar();
     // The toolbar and docking; derived frames add their bars.
     virtual BOOL CreateControlBars();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "framework/base/string_utils.h"
 #include "framework/ui/main_frame.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/string_resource.h"
@@ -126,6 +127,96 @@ TEST_F(MainWindowBarsTest, ModeSwitchesKeepTheListWideAndTheBarItsWidth) {
     const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/quick_search_modes.png")));
+}
+
+// The toolbar of the main window as the profile stores it ("Toolbars" of
+// section "QuickSearch": "id|title|buttons|user-defined").
+TEST_F(MainWindowBarsTest, EveryStoredToolbarLeavesOneFilledModeCombo) {
+    const std::vector<UINT> standard{33155, 33154, 0,     33072, 33076, 33080, 0,    32776,
+                                     33059, 0,     32805, 33302, 33303, 33304, 33305};
+    struct Case {
+        const char* what;
+        const char* buttons;        // the stored button list of bar 0xE800
+        std::vector<UINT> shown;    // the bar's buttons after opening (empty: the default)
+    };
+    const Case cases[] = {
+        {"the default", "33155,33154,0,33072,33076,33080,0,32776,33059,0,32805,33302,33303,33304,33305", {}},
+        {"shorter", "33155,33154,0,32776", {33155, 33154, 0, 32776}},
+        {"reordered", "32805,0,33154,33155,33072", {32805, 0, 33154, 33155, 33072}},
+        {"the combo alone", "33154", {33154}},
+        {"the combo twice", "33155,33154,33154,0,33072", {}},
+        {"the label twice", "33155,33154,0,33155", {}},
+        {"a button twice", "33155,33154,0,33072,33072", {}},
+        {"a command of another window", "33155,33154,0,57600", {}},
+        {"an unknown id", "33155,33154,0,4242", {}},
+    };
+    CStringArray modes;
+    LoadStringArray(modes, 5145);
+    QStringList expected;
+    for (const CString& line : modes) expected << ToQString(line);
+    ASSERT_EQ(expected.size(), 10);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtProfileStore().WriteString("QuickSearch", "Toolbars",
+                                     CString("59392|Record List|") + c.buttons + "|0");
+        DBQuickSearchFrame* frame = Open();
+        ASSERT_NE(frame, nullptr);
+        CFrameToolBar* bar = frame->GetToolBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetButtons(), c.shown.empty() ? standard : c.shown);
+        const QList<QComboBox*> combos = bar->findChildren<QComboBox*>();
+        ASSERT_EQ(combos.size(), 1);
+        QComboBox* combo = frame->GetModeCombo();
+        ASSERT_EQ(combo, combos.front());
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        EXPECT_EQ(items, expected);
+        // It still switches the mode.
+        combo->setCurrentIndex(4);
+        emit combo->activated(4);
+        Settle();
+        EXPECT_EQ(frame->GetQuickSearchView()->GetMode(), 4);
+        frame->close();
+        Settle();
+        ASSERT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+    }
+}
+
+// Only the mode shows and hides the term bar: it has no close button, the
+// window's bar menu does not offer it, and a close is refused.
+TEST_F(MainWindowBarsTest, TheTermBarFollowsTheModeAlone) {
+    DBQuickSearchFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    QDockWidget* bar = frame->GetQuickSearchBar();
+    EXPECT_FALSE(bar->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(bar->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_TRUE(bar->features().testFlag(QDockWidget::DockWidgetFloatable));
+    Choose(*frame, 4);
+    ASSERT_TRUE(bar->isVisible());
+    for (QAbstractButton* button : bar->findChildren<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton")))
+        EXPECT_FALSE(button->isVisible());
+    std::unique_ptr<QMenu> menu(frame->Inner().createPopupMenu());
+    if (menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible()) {
+                EXPECT_NE(action, bar->toggleViewAction());
+            }
+        }
+    }
+    bar->close();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    // Floating, it still cannot be closed, and the next mode still decides.
+    bar->setFloating(true);
+    Settle();
+    bar->close();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    Choose(*frame, 0);
+    EXPECT_FALSE(bar->isVisible());
+    Choose(*frame, 7);
+    EXPECT_TRUE(bar->isVisible());
 }
 
 }  // namespace
