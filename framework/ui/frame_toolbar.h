@@ -156,9 +156,7 @@ public:
     // Applies stored button lists to existing bars and makes the stored
     // user-defined bars that are missing.
     void LoadState(std::string_view section);
-    // The stored records (for the frames' bar state): all of them, and
-    // those this window takes.
-    static std::vector<ToolBarRecord> ReadRecords(std::string_view section);
+    // The stored records this window takes (for the frames' bar state).
     std::vector<ToolBarRecord> ReadAcceptedRecords(std::string_view section) const;
     static CString FormatRecords(const std::vector<ToolBarRecord>& records);
     static std::vector<ToolBarRecord> ParseRecords(std::string_view text);
@@ -170,6 +168,8 @@ private:
     CCommandRouter& m_router;
     std::span<const resources::ButtonMapEntry> m_map;
     CFrameToolBar* MakeBar(UINT barId, const QString& title, std::span<const unsigned> buttons);
+    // Every stored record, as written.
+    static std::vector<ToolBarRecord> ReadRecords(std::string_view section);
 
     std::vector<QPointer<CFrameToolBar>> m_bars;
     std::map<UINT, bool> m_userDefined;

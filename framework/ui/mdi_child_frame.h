@@ -9,8 +9,9 @@
 //   "Bar State"  binary: QMainWindow::saveState of the bars' places;
 //   "Toolbars"   the toolbar manager's records (frame_toolbar.h).
 // Loading first makes every stored toolbar the window lacks through the
-// toolbar manager (a user-defined bar); a stored bar that exists neither way
-// is dropped. Then the places are applied.
+// toolbar manager (a user-defined bar); a stored bar that exists neither way,
+// or whose record the manager refuses (frame_toolbar.h), is dropped. Then the
+// places are applied.
 //
 // SECMDIChildWndX is a document window in the main window's MDI area: a
 // QMdiSubWindow holding an inner QMainWindow, so its bars dock on any of its
