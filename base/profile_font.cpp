@@ -1,5 +1,6 @@
 #include "base/profile_font.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "base/screen_metrics.h"
@@ -13,7 +14,8 @@ const CString kFontSize = "Font Size";
 LogFont MakeLogFont(std::string_view faceName, int points, bool bold, bool italic, bool underline) {
     LogFont font;
     font.faceName = CString(faceName.substr(0, kMaxFaceNameLength));
-    font.height = -MulDivRound(points, GetScreenMetrics().dpiY, 72);
+    // Negated inside the product, so the most negative size saturates too.
+    font.height = MulDivRound(points, -GetScreenMetrics().dpiY, 72);
     font.weight = bold ? kFontWeightBold : kFontWeightNormal;
     font.italic = italic;
     font.underline = underline;
@@ -36,7 +38,9 @@ LogFont ReadProfileFont(std::string_view section) {
     const CString s(section);
     const std::optional<CString> name = profile.GetString(s, kFontName);
     const int size = profile.GetInt(s, kFontSize).value_or(0);
-    if (!name || name->empty() || size == 0)
+    // In 64 bits: the magnitude of the smallest int does not fit an int.
+    const std::int64_t points = size < 0 ? -std::int64_t(size) : std::int64_t(size);
+    if (!name || name->empty() || points < kMinFontPoints || points > kMaxFontPoints)
         return GetDefaultGuiFont();
     LogFont font;
     font.faceName = name->substr(0, kMaxFaceNameLength);

@@ -22,6 +22,10 @@ struct LogFont {
 };
 
 inline constexpr std::size_t kMaxFaceNameLength = 31;
+// The sizes a font of the profile may have, in points (either sign): those
+// the font pages offer.
+inline constexpr int kMinFontPoints = 6;
+inline constexpr int kMaxFontPoints = 72;
 inline constexpr int kFontWeightNormal = 400;
 inline constexpr int kFontWeightBold = 700;
 
@@ -38,5 +42,7 @@ int FontHeightToPoints(int height);
 void WriteProfileFont(std::string_view section, const LogFont& font);
 // Face and height = size x vertical dpi / 72 from the profile (weight
 // normal, no italic, no underline); the default GUI font when the name is
-// missing or empty or the size is missing or 0.
+// missing or empty, or the size is missing or, whatever its sign, outside
+// kMinFontPoints..kMaxFontPoints (a hand-edited profile could otherwise give
+// every list a font too small or too large to draw).
 LogFont ReadProfileFont(std::string_view section);

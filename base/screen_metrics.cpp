@@ -1,6 +1,8 @@
 #include "base/screen_metrics.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 ScreenMetrics& Metrics() {
@@ -22,7 +24,9 @@ int MulDivRound(int value, int numerator, int denominator) {
         d = -d;
         product = -product;
     }
+    // |product| <= 2^62 and d <= 2^31, so neither the negation nor the
+    // added half can overflow.
     const std::int64_t half = d / 2;
     const std::int64_t q = product >= 0 ? (product + half) / d : -((-product + half) / d);
-    return static_cast<int>(q);
+    return static_cast<int>(std::clamp<std::int64_t>(q, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

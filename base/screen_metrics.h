@@ -17,6 +17,7 @@ const ScreenMetrics& GetScreenMetrics();
 void SetScreenMetrics(const ScreenMetrics& metrics);
 
 // value * numerator / denominator rounded to the nearest integer, halves away
-// from zero, computed in 64 bits (no overflow for int arguments); 0 when the
-// denominator is 0.
+// from zero, computed in 64 bits (no overflow for int arguments); a result
+// beyond the range of int is the nearest int (INT_MAX or INT_MIN); 0 when
+// the denominator is 0.
 int MulDivRound(int value, int numerator, int denominator);

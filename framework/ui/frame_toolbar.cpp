@@ -177,8 +177,11 @@ void CFrameToolBar::CreateButton(UINT id) {
         return;
     }
     if (QWidget* control = MakeControl(*entry)) {
-        addWidget(control);
         m_controls[id] = control;
+        // Filled by the owner before it follows its action, so the text an
+        // update handler sets finds its item.
+        if (m_controlCreated) m_controlCreated(id, *control);
+        addWidget(control);
         Follow(control, id);
     }
 }
@@ -299,10 +302,17 @@ Qt::ToolBarArea AreaOf(resources::DockSide side) {
 
 }  // namespace
 
-CFrameToolBar* CToolBarManager::DefineDefaultToolBar(const resources::ToolBarDef& def) {
-    auto* bar = new CFrameToolBar(def.barId, ToQString(CString(def.title)), m_router, &m_window);
+CFrameToolBar* CToolBarManager::MakeBar(UINT barId, const QString& title, std::span<const unsigned> buttons) {
+    auto* bar = new CFrameToolBar(barId, title, m_router, &m_window);
     bar->SetButtonMap(m_map);
-    bar->LoadToolBar(def.buttons);
+    bar->SetControlCreated(m_controlCreated);
+    bar->LoadToolBar(buttons);
+    return bar;
+}
+
+CFrameToolBar* CToolBarManager::DefineDefaultToolBar(const resources::ToolBarDef& def) {
+    CFrameToolBar* bar = MakeBar(def.barId, ToQString(CString(def.title)), def.buttons);
+    m_defaultButtons.insert(def.buttons.begin(), def.buttons.end());
     const Qt::ToolBarArea area = AreaOf(def.dock);
     bool areaUsed = false;
     for (const auto& other : m_bars)
@@ -317,10 +327,8 @@ CFrameToolBar* CToolBarManager::DefineDefaultToolBar(const resources::ToolBarDef
 
 CFrameToolBar* CToolBarManager::CreateToolBar(const ToolBarRecord& record) {
     if (record.barId == 0 || FindToolBar(record.barId) != nullptr) return FindToolBar(record.barId);
-    auto* bar = new CFrameToolBar(record.barId, ToQString(record.title), m_router, &m_window);
-    bar->SetButtonMap(m_map);
-    std::vector<unsigned> ids(record.buttons.begin(), record.buttons.end());
-    bar->LoadToolBar(ids);
+    const std::vector<unsigned> ids(record.buttons.begin(), record.buttons.end());
+    CFrameToolBar* bar = MakeBar(record.barId, ToQString(record.title), ids);
     m_window.addToolBar(Qt::TopToolBarArea, bar);
     m_bars.push_back(bar);
     m_userDefined[record.barId] = record.userDefined;
@@ -414,6 +422,22 @@ std::vector<ToolBarRecord> CToolBarManager::ReadRecords(std::string_view section
     return text ? ParseRecords(*text) : std::vector<ToolBarRecord>{};
 }
 
+bool CToolBarManager::AcceptsRecord(const ToolBarRecord& record) const {
+    std::set<UINT> seen;
+    for (UINT id : record.buttons) {
+        if (id == 0) continue;  // a separator
+        const bool known = m_defaultButtons.count(id) != 0 || resources::FindButtonMapEntry(m_map, id) != nullptr;
+        if (!known || !seen.insert(id).second) return false;
+    }
+    return true;
+}
+
+std::vector<ToolBarRecord> CToolBarManager::ReadAcceptedRecords(std::string_view section) const {
+    std::vector<ToolBarRecord> records = ReadRecords(section);
+    std::erase_if(records, [this](const ToolBarRecord& r) { return !AcceptsRecord(r); });
+    return records;
+}
+
 void CToolBarManager::SaveState(std::string_view section) const {
     std::vector<ToolBarRecord> records;
     for (const auto& bar : m_bars) {
@@ -430,7 +454,7 @@ void CToolBarManager::SaveState(std::string_view section) const {
 }
 
 void CToolBarManager::LoadState(std::string_view section) {
-    for (const ToolBarRecord& r : ReadRecords(section)) {
+    for (const ToolBarRecord& r : ReadAcceptedRecords(section)) {
         if (CFrameToolBar* bar = FindToolBar(r.barId)) {
             if (r.buttons != bar->GetButtons()) {
                 std::vector<unsigned> ids(r.buttons.begin(), r.buttons.end());

@@ -10,10 +10,19 @@
 // that way). Choosing in a combo box, pressing Return in an edit field or
 // clicking a push button sends the command.
 //
+// Every control a bar makes is announced to the bar's owner (the
+// control-created callback) before it is shown, whenever it is made: when
+// the bar is defined and again whenever a stored button list rebuilds it,
+// so the owner fills it each time (the font boxes, a mode combo).
+//
 // CToolBarManager keeps the toolbars of one window: the default ones the
 // window defines and any the user made, with the buttons each holds; it
 // saves them under the window's section and makes a stored toolbar that is
-// missing (docking.h and the frames' LoadBarState use it).
+// missing (docking.h and the frames' LoadBarState use it). A stored record
+// is taken only when each of its buttons is one the window knows (a button
+// of its default bars or of its button map) and no button is in it twice;
+// any other record (the profile may have been edited by hand) is ignored,
+// and its bar keeps the buttons it has.
 
 #include <QIcon>
 #include <QPointer>
@@ -21,6 +30,7 @@
 #include <QToolButton>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -65,6 +75,9 @@ CString SubMenuCaption(UINT menuId, int index);
 
 class CFrameToolBar : public QToolBar {
 public:
+    // Told about each control the bar makes (command id, its window).
+    using ControlCreated = std::function<void(UINT id, QWidget& control)>;
+
     CFrameToolBar(UINT barId, const QString& title, CCommandRouter& router, QWidget* parent = nullptr);
 
     UINT GetBarId() const { return m_nBarId; }
@@ -75,6 +88,8 @@ public:
     // before the buttons.
     void SetButtonMap(std::span<const resources::ButtonMapEntry> map) { m_map = map; }
     std::span<const resources::ButtonMapEntry> GetButtonMap() const { return m_map; }
+    // The owner's callback for the controls made from now on.
+    void SetControlCreated(ControlCreated callback) { m_controlCreated = std::move(callback); }
 
     // Sets the buttons from the ids of a toolbar definition; FALSE (and an
     // empty bar) when it has none.
@@ -102,6 +117,7 @@ private:
     std::span<const resources::ButtonMapEntry> m_map;
     std::vector<UINT> m_buttons;
     std::map<UINT, QPointer<QWidget>> m_controls;
+    ControlCreated m_controlCreated;
     bool m_bLoaded = false;
 };
 
@@ -126,6 +142,12 @@ public:
     CFrameToolBar* CreateToolBar(const ToolBarRecord& record);
     CFrameToolBar* FindToolBar(UINT barId) const;
     std::vector<CFrameToolBar*> ToolBars() const;
+    // The callback every bar the manager makes from now on gets (see
+    // CFrameToolBar::SetControlCreated); set it before defining the bars.
+    void SetControlCreated(CFrameToolBar::ControlCreated callback) { m_controlCreated = std::move(callback); }
+
+    // A stored record this window can take (see the top of this file).
+    bool AcceptsRecord(const ToolBarRecord& record) const;
 
     // The manager's own state under section, value "Toolbars": one record
     // per toolbar, "id|title|b1,b2,...|u" (u 1 for a user-defined bar),
@@ -134,8 +156,8 @@ public:
     // Applies stored button lists to existing bars and makes the stored
     // user-defined bars that are missing.
     void LoadState(std::string_view section);
-    // The stored records (for the frames' bar state).
-    static std::vector<ToolBarRecord> ReadRecords(std::string_view section);
+    // The stored records this window takes (for the frames' bar state).
+    std::vector<ToolBarRecord> ReadAcceptedRecords(std::string_view section) const;
     static CString FormatRecords(const std::vector<ToolBarRecord>& records);
     static std::vector<ToolBarRecord> ParseRecords(std::string_view text);
 
@@ -145,6 +167,13 @@ private:
     QMainWindow& m_window;
     CCommandRouter& m_router;
     std::span<const resources::ButtonMapEntry> m_map;
+    CFrameToolBar* MakeBar(UINT barId, const QString& title, std::span<const unsigned> buttons);
+    // Every stored record, as written.
+    static std::vector<ToolBarRecord> ReadRecords(std::string_view section);
+
     std::vector<QPointer<CFrameToolBar>> m_bars;
     std::map<UINT, bool> m_userDefined;
+    // The buttons of the default bars defined so far.
+    std::set<UINT> m_defaultButtons;
+    CFrameToolBar::ControlCreated m_controlCreated;
 };

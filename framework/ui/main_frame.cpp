@@ -94,15 +94,21 @@ BOOL CMainFrame::LoadFrame() {
                           });
     m_router.InstallAccelerators(resources::FindAccelerators(cmd::IDR_MAINFRAME), *this);
 
+    // The font boxes are filled whenever a toolbar makes their windows (a
+    // stored button list rebuilds a bar after it was defined).
+    m_toolBars.SetControlCreated([](UINT id, QWidget& control) {
+        auto* combo = qobject_cast<QComboBox*>(&control);
+        if (combo == nullptr) return;
+        if (id == cmd::ID_TEXT_FONT) {
+            FillScreenFontCombo(*combo);
+            if (combo->property("bx_combo_sorted").toBool()) combo->model()->sort(0);
+        } else if (id == cmd::ID_TEXT_FONT_SIZE) {
+            FillFontSizeCombo(*combo);
+        }
+    });
     for (const resources::ToolBarDef& def : resources::MainFrameToolBars()) {
         CFrameToolBar* bar = m_toolBars.DefineDefaultToolBar(def);
         if (bar == nullptr || !bar->IsLoaded()) return FALSE;
-        // The font boxes are filled once their windows exist.
-        if (auto* font = qobject_cast<QComboBox*>(bar->ControlOf(cmd::ID_TEXT_FONT))) {
-            FillScreenFontCombo(*font);
-            if (font->property("bx_combo_sorted").toBool()) font->model()->sort(0);
-        }
-        if (auto* size = qobject_cast<QComboBox*>(bar->ControlOf(cmd::ID_TEXT_FONT_SIZE))) FillFontSizeCombo(*size);
     }
     m_dock.EnableDocking(CBRS_ALIGN_ANY);
     CreateStatusBar();

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "framework/ui/qt_text.h"
 #include "platform/core/document.h"
@@ -83,7 +84,7 @@ BOOL CDockSite::LoadBarState(std::string_view section) {
     // Toolbars the stored state names and the window lacks: made by the
     // manager, or dropped when there is none (restoreState skips them).
     if (m_pManager != nullptr) {
-        for (const ToolBarRecord& record : CToolBarManager::ReadRecords(section)) {
+        for (const ToolBarRecord& record : m_pManager->ReadAcceptedRecords(section)) {
             if (m_pManager->FindToolBar(record.barId) == nullptr && record.userDefined)
                 m_pManager->CreateToolBar(record);
         }
@@ -108,8 +109,16 @@ void CDockSite::SaveBarState(std::string_view section) const {
 IMPLEMENT_DYNAMIC(SECMDIChildWndX, CCmdTarget)
 
 SECMDIChildWndX::SECMDIChildWndX(QWidget* parent)
-    : QMdiSubWindow(parent), m_inner(new QMainWindow(nullptr, Qt::Widget)), m_dock(*m_inner) {
+    : QMdiSubWindow(parent),
+      m_inner(new QMainWindow(nullptr, Qt::Widget)),
+      m_viewArea(new QWidget),
+      m_dock(*m_inner) {
     m_inner->setObjectName(QStringLiteral("ChildFrameInner"));
+    m_viewArea->setObjectName(QStringLiteral("ViewArea"));
+    auto* layout = new QVBoxLayout(m_viewArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_inner->setCentralWidget(m_viewArea);
     setWidget(m_inner);
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -123,10 +132,24 @@ SECMDIChildWndX::~SECMDIChildWndX() {
 }
 
 void SECMDIChildWndX::SetView(QWidget* widget, CView* view, CCmdTarget* viewTarget) {
-    m_viewWidget = widget;
     m_pView = view;
     m_pViewTarget = viewTarget;
-    if (widget != nullptr) m_inner->setCentralWidget(widget);
+    if (widget != nullptr && widget != m_viewWidget) {
+        QWidget* old = m_viewWidget;
+        QLayout* layout = m_viewArea->layout();
+        widget->setParent(m_viewArea);
+        if (old != nullptr) {
+            // The new view starts where the old one is, so the layout has
+            // nothing to move.
+            widget->setGeometry(old->geometry());
+            delete layout->replaceWidget(old, widget);
+            delete old;
+        } else {
+            layout->addWidget(widget);
+        }
+        widget->show();
+        m_viewWidget = widget;
+    }
     UpdateTitle();
 }
 
@@ -141,9 +164,8 @@ BOOL SECMDIChildWndX::LoadBarState(std::string_view section) {
 void SECMDIChildWndX::SaveBarState(std::string_view section) const { m_dock.SaveBarState(section); }
 
 QRect SECMDIChildWndX::GetViewArea() const {
-    QWidget* central = m_inner->centralWidget();
-    if (central == nullptr || !central->isVisible()) return {};
-    return QRect(central->mapTo(this, QPoint(0, 0)), central->size());
+    if (!m_viewArea->isVisible()) return {};
+    return QRect(m_viewArea->mapTo(this, QPoint(0, 0)), m_viewArea->size());
 }
 
 void SECMDIChildWndX::AppendCommandRoute(std::vector<CCmdTarget*>& route) {

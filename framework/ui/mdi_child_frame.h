@@ -9,12 +9,17 @@
 //   "Bar State"  binary: QMainWindow::saveState of the bars' places;
 //   "Toolbars"   the toolbar manager's records (frame_toolbar.h).
 // Loading first makes every stored toolbar the window lacks through the
-// toolbar manager (a user-defined bar); a stored bar that exists neither way
-// is dropped. Then the places are applied.
+// toolbar manager (a user-defined bar); a stored bar that exists neither way,
+// or whose record the manager refuses (frame_toolbar.h), is dropped. Then the
+// places are applied.
 //
 // SECMDIChildWndX is a document window in the main window's MDI area: a
 // QMdiSubWindow holding an inner QMainWindow, so its bars dock on any of its
-// four sides, with the view in the middle. Its command route is its view,
+// four sides, with the view in the middle: the inner window's central
+// widget is a permanent view area, and a new view widget takes the old
+// one's place and rectangle inside it, so the docked bars never see the
+// middle of the window go empty (which would let them take its room).
+// Its command route is its view,
 // the view's document and itself (platform/ui/command_routing.h). Closing the
 // last window of a modified document asks to save it first; the document
 // closes with its last window.
@@ -98,10 +103,14 @@ public:
     QMainWindow& Inner() { return *m_inner; }
     CDockSite& Docking() { return m_dock; }
 
-    // The view: its widget (owned by the frame from now on), the view the
-    // document knows and the view's own command target (either may be null).
+    // The view: its widget (owned by the frame from now on; it replaces and
+    // deletes the widget shown before, in its place; nullptr keeps the
+    // widget shown), the view the document knows and the view's own command
+    // target (either may be null).
     void SetView(QWidget* widget, CView* view, CCmdTarget* viewTarget);
     QWidget* GetViewWidget() const { return m_viewWidget; }
+    // The permanent central widget that holds the view widget.
+    QWidget& ViewArea() const { return *m_viewArea; }
     CView* GetActiveView() const { return m_pView; }
     CDocument* GetActiveDocument() const;
 
@@ -138,6 +147,7 @@ protected:
 
 private:
     QMainWindow* m_inner;
+    QWidget* m_viewArea;
     CDockSite m_dock;
     QPointer<QWidget> m_viewWidget;
     CView* m_pView = nullptr;

@@ -28,6 +28,10 @@ CPropertySheet::CPropertySheet(const CString& caption, QWidget* parent, UINT iSe
 void CPropertySheet::Build(const CString& caption) {
     setWindowTitle(ToQ(caption));
     auto* layout = new QVBoxLayout(this);
+    // The sheet is as large as its pages need, and follows them when what
+    // they hold changes (a page fills its lists when it is first shown); the
+    // user does not resize it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs);
     m_buttons = new QDialogButtonBox(this);

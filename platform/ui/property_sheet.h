@@ -20,6 +20,9 @@
 // page and closes with IDOK; Apply does the same and stays open. Cancel,
 // Escape and the close box tell every visited page (OnCancel) and close
 // with IDCANCEL. Apply is enabled while some page is marked modified.
+//
+// The sheet's size is its layout's: as large as its largest page needs,
+// growing when a page's content grows; the user does not resize it.
 
 #include <QDialog>
 

@@ -11,6 +11,11 @@
 #include "framework/ui/qt_text.h"
 #include "records/record_grid.h"
 
+namespace {
+// Characters the text field shows at least.
+constexpr int kTextFieldChars = 36;
+}  // namespace
+
 CGoToDialog::CGoToDialog(CGoToDlg& model, QWidget* parent) : QDialog(parent), m_model(model) {
     setWindowTitle(tr("Go to Record"));
     m_model.OnInitDialog();
@@ -18,6 +23,7 @@ CGoToDialog::CGoToDialog(CGoToDlg& model, QWidget* parent) : QDialog(parent), m_
     auto* comboLabel = new QLabel(tr("&Based on records sorted by:"), this);
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QString::number(CGoToDlg::kComboId));
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const CString& item : m_model.GetItems()) m_combo->addItem(ToQString(item));
     m_combo->setCurrentIndex(m_model.GetSelectedItem());
     comboLabel->setBuddy(m_combo);
@@ -39,7 +45,11 @@ CGoToDialog::CGoToDialog(CGoToDlg& model, QWidget* parent) : QDialog(parent), m_
     connect(buttons, &QDialogButtonBox::accepted, this, &CGoToDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The dialog is as large as its content needs and follows it (the label
+    // changes with the sort); the text field has room for a name.
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_text->setMinimumWidth(m_text->fontMetrics().averageCharWidth() * kTextFieldChars);
     layout->addWidget(comboLabel);
     layout->addWidget(m_combo);
     layout->addWidget(m_label);

@@ -1,9 +1,12 @@
 #include "records/ui/quick_search_frame.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -50,6 +53,27 @@ constexpr unsigned kButtons[] = {
 
 // The width a bar docked at the side starts with.
 constexpr int kBarStartWidth = 200;
+
+// The quick search bar: a docking bar that the user can move and float but
+// not close (the mode shows and hides it), not even floating, where the
+// window system could still send it a close. It closes with a hidden frame
+// (the program ending).
+class CQuickSearchBar : public QDockWidget {
+public:
+    CQuickSearchBar(const QString& title, QMainWindow& frame) : QDockWidget(title, &frame), m_frame(frame) {
+        setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+        toggleViewAction()->setVisible(false);  // not in the window's menu of bars
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QDockWidget::closeEvent(event);
+        if (m_frame.isVisible()) event->ignore();
+    }
+
+private:
+    QMainWindow& m_frame;
+};
 
 }  // namespace
 
@@ -113,16 +137,12 @@ QComboBox* DBQuickSearchFrame::GetModeCombo() const {
 
 BOOL DBQuickSearchFrame::CreateControlBars() {
     if (!DBRecordListFrame::CreateControlBars()) return FALSE;
-    QComboBox* combo = GetModeCombo();
-    if (combo == nullptr) return FALSE;
-    FillModeCombo(*combo);
+    if (GetModeCombo() == nullptr) return FALSE;
 
     // The quick search bar at the left, holding the term list.
-    auto* bar = new QDockWidget(QStringLiteral("Quick Search Contents"), &Inner());
+    auto* bar = new CQuickSearchBar(QStringLiteral("Quick Search Contents"), Inner());
     bar->setObjectName(QStringLiteral("Bar%1").arg(kQuickSearchBarId));
     bar->setAllowedAreas(Qt::AllDockWidgetAreas);
-    bar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
-                     QDockWidget::DockWidgetClosable);
     auto* terms = new DBQuickSearchWindow(bar);
     terms->SetRouter(&Router());
     terms->SetCommandSink([this](UINT id) { RouteCommand(id); });
@@ -137,6 +157,11 @@ BOOL DBQuickSearchFrame::CreateControlBars() {
     GetDBDocument()->AddView(&view);
     AddRoutedView(&view);
     return TRUE;
+}
+
+void DBQuickSearchFrame::OnToolBarControlCreated(UINT id, QWidget& control) {
+    if (auto* combo = qobject_cast<QComboBox*>(&control); combo != nullptr && id == cmd::ID_QUICK_MODE_COMBO)
+        FillModeCombo(*combo);
 }
 
 void DBQuickSearchFrame::FillModeCombo(QComboBox& combo) {

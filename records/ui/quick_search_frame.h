@@ -11,7 +11,8 @@
 // record list view by a new one in the same place (the focus stays in the
 // list when it was there), shows the bar at the next pass of the event loop
 // or hides it at once. A hide cancels a show still waiting, so the bar ends
-// as the last mode asked.
+// as the last mode asked. The mode alone shows and hides the bar: it moves
+// and floats, but the user cannot close it.
 //
 // The mode combo lists the modes of string 5145 (item data: the command);
 // a separator line passes the choice on to the item below it, the Groups
@@ -94,6 +95,8 @@ public:
     void OnUpdateModeControl(CCmdUI* pCmdUI);
 
 protected:
+    // Fills the mode combo each time the toolbar makes it.
+    void OnToolBarControlCreated(UINT id, QWidget& control) override;
     BOOL CreateControlBars() override;
     void ReleaseViews() override;
     bool OwnsView(const CView* view) const override;

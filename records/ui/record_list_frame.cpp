@@ -67,12 +67,15 @@ DBRecordListFrame::~DBRecordListFrame() {
 BOOL DBRecordListFrame::Create() {
     if (!CreateStatusBar()) return FALSE;
     m_pToolBars = std::make_unique<CToolBarManager>(Inner(), m_router, GetButtonMap());
+    m_pToolBars->SetControlCreated([this](UINT id, QWidget& control) { OnToolBarControlCreated(id, control); });
     SetToolBarManager(m_pToolBars.get());
     if (!CreateControlBars()) return FALSE;
     LoadBarState(GetSection());
     UpdateTitle();
     return TRUE;
 }
+
+void DBRecordListFrame::OnToolBarControlCreated(UINT /*id*/, QWidget& /*control*/) {}
 
 BOOL DBRecordListFrame::CreateStatusBar() {
     auto* bar = new QStatusBar(&Inner());
@@ -143,13 +146,13 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records)
     if (DBRecordListWindow* old = m_listWindow) {
         RemoveRoutedView(&old->View());
         if (m_pActiveTarget == &old->View()) m_pActiveTarget = nullptr;
-        // The old view stores its column widths on its way out, so the new
-        // one starts with them.
-        m_listWindow = nullptr;
-        delete old;
     }
-    m_listWindow = window;
+    // The new window takes the old one's place and rectangle in the frame's
+    // view area and the old one goes; it stores its column widths on its way
+    // out, so the new one starts with them.
+    m_listWindow = nullptr;
     SetView(window, &m_frameView, &view);
+    m_listWindow = window;
     view.OnInitialUpdate();
     m_pActiveTarget = &view;
     AddRoutedView(&view);

@@ -17,8 +17,8 @@
 //     they were added, this frame; the main window and the application
 //     follow.
 //   - the record list view: a DBRecordListWindow (records/ui/
-//     record_list_window.h) in the middle of the frame, replaced as a whole
-//     by ReplaceListView.
+//     record_list_window.h) in the frame's permanent view area, replaced as
+//     a whole by ReplaceListView (the new window in the old one's place).
 //   - Tab and Shift+Tab move the focus among the frame's panes.
 //   - closing: the placement ("Window Placement", flags 2 when maximised)
 //     and the bar state go under the frame's section, and, when the frame
@@ -115,6 +115,9 @@ public:
     void OnUpdatePreviewPane(CCmdUI* pCmdUI);
 
 protected:
+    // A control the toolbar has just made (on definition and whenever a
+    // stored button list rebuilds the bar): derived frames fill theirs.
+    virtual void OnToolBarControlCreated(UINT id, QWidget& control);
     virtual BOOL CreateStatusBar();
     // The toolbar and docking; derived frames add their bars.
     virtual BOOL CreateControlBars();

@@ -76,6 +76,8 @@ DBRecordListLayoutDlg::DBRecordListLayoutDlg() : CPropertyPage(IDD, "Layout") {
         m_heading[k] = new QLineEdit(this);
         m_heading[k]->setMaxLength(kMaxHeading);
         m_field[k] = new QComboBox(this);
+        // Its size follows its items (they come when the page opens).
+        m_field[k]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         AddControl(IDC_SHOW_FIRST + i, *m_show[k]);
         AddControl(IDC_HEADING_FIRST + i, *m_heading[k]);
         AddControl(IDC_FIELD_FIRST + i, *m_field[k]);
@@ -118,6 +120,9 @@ BOOL DBRecordListLayoutDlg::OnInitDialog() {
     for (QComboBox* combo : m_field) {
         combo->clear();
         combo->addItems(names);
+        // The grid shares its width between the heading and field columns:
+        // a field combo never gets less than its widest item.
+        combo->setMinimumWidth(combo->sizeHint().width());
     }
     const BOOL result = CPropertyPage::OnInitDialog();
     UpdateControls();

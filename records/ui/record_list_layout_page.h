@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 
+#include "base/profile_font.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/property_sheet.h"
 #include "records/record_list_view.h"
@@ -43,8 +44,8 @@ public:
     static constexpr int IDC_FIELD_FIRST = 2081;
     static constexpr int IDC_HEADING_FIRST = 2123;
     static constexpr int kMaxHeading = 31;
-    static constexpr int kMinSize = 6;
-    static constexpr int kMaxSize = 72;
+    static constexpr int kMinSize = kMinFontPoints;
+    static constexpr int kMaxSize = kMaxFontPoints;
     // The five fixed items of the field combos, before the 45 fields.
     static constexpr int kFixedFieldItems = 5;
 

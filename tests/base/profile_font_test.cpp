@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/screen_metrics.h"
 #include "tests/support/scripted_ui.h"
 
@@ -59,6 +61,45 @@ TEST_F(ProfileFont, MissingEmptyOrZeroGivesTheDefaultGuiFont) {
     EXPECT_EQ(ReadProfileFont("C"), gui);
 }
 
+TEST_F(ProfileFont, SizesOutsideSixToSeventyTwoPointsReadAsTheDefault) {
+    const LogFont gui = GetDefaultGuiFont();
+    struct Case {
+        int size;    // "Font Size" as stored
+        int height;  // the height read; 0: the default GUI font
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int>::min(), 0},
+        {std::numeric_limits<int>::min() + 1, 0},
+        {-400, 0},
+        {-73, 0},
+        {-72, -96},
+        {-10, -13},
+        {-6, -8},
+        {-5, 0},
+        {-1, 0},
+        {1, 0},
+        {5, 0},
+        {6, 8},
+        {8, 11},
+        {72, 96},
+        {73, 0},
+        {400, 0},
+        {std::numeric_limits<int>::max(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        store.WriteString("Record List Options", "Font Name", "Arial");
+        store.WriteInt("Record List Options", "Font Size", c.size);
+        const LogFont f = ReadProfileFont("Record List Options");
+        if (c.height == 0) {
+            EXPECT_EQ(f, gui);
+        } else {
+            EXPECT_EQ(f.faceName, "Arial");
+            EXPECT_EQ(f.height, c.height);
+        }
+    }
+}
+
 TEST(MulDivRound, RoundsHalvesAwayFromZeroWithoutOverflow) {
     EXPECT_EQ(MulDivRound(10, 96, 72), 13);
     EXPECT_EQ(MulDivRound(-10, 96, 72), -13);
@@ -67,6 +108,33 @@ TEST(MulDivRound, RoundsHalvesAwayFromZeroWithoutOverflow) {
     EXPECT_EQ(MulDivRound(2000000000, 3, 4), 1500000000);  // 6e9 in between
     EXPECT_EQ(MulDivRound(5, 5, 0), 0);
     EXPECT_EQ(MulDivRound(7, 1, -2), -4);
+}
+
+TEST(MulDivRound, AResultBeyondIntSaturates) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int value, numerator, denominator, result;
+    };
+    const Case cases[] = {
+        {kMax, 96, 72, kMax},
+        {kMin, 96, 72, kMin},
+        {kMin, -1, 1, kMax},   // -INT_MIN
+        {kMin, 1, -1, kMax},
+        {kMin, kMin, 1, kMax},  // 2^62
+        {kMin, kMax, -1, kMax},
+        {kMax, kMax, -1, kMin},
+        {kMin, kMin, kMin, kMin},  // exactly INT_MIN
+        {kMin, kMin, kMax, kMax},  // 2^62 / (2^31 - 1) > INT_MAX
+        {kMax, 72, 96, 1610612735},  // in range: not clamped
+        {-kMax, 72, 96, -1610612735},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDivRound(c.value, c.numerator, c.denominator), c.result)
+            << c.value << " x " << c.numerator << " / " << c.denominator;
+    // The font of a huge point size stays a huge font of the right sign.
+    EXPECT_EQ(MakeLogFont("Arial", kMax).height, kMin);
+    EXPECT_EQ(MakeLogFont("Arial", kMin).height, kMax);
 }
 
 }  // namespace

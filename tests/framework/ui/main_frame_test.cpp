@@ -45,6 +45,37 @@ TEST_F(MainFrameTest, WithoutAnEditorTheFontBoxesShowTheEditorFontDisabled) {
     EXPECT_EQ(font->currentText(), QStringLiteral("Arial"));
 }
 
+TEST_F(MainFrameTest, AStoredTextBarRebuildsItsFontBoxesFilledAndAStrangeOneIsIgnored) {
+    struct Case {
+        const char* buttons;
+        std::vector<UINT> shown;
+    };
+    const std::vector<UINT> standard{1032, 33240, 33110, 33111, 33115, 33113, 33112, 0, 33275, 33114};
+    const Case cases[] = {
+        {"33240,1032,0,33110", {33240, 1032, 0, 33110}},        // reordered and shorter
+        {"1032,33240,1032", standard},                          // a box twice
+        {"1032,33240,0,57600", {1032, 33240, 0, 57600}},        // a button of another bar of the window
+        {"1032,33240,0,33154", standard},                       // a command this window has no button for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        profile.WriteString("Application", "Toolbars", CString("59397|Text|") + c.buttons + "|0");
+        CMainFrame frame(nullptr);
+        ASSERT_TRUE(frame.LoadFrame());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CFrameToolBar* text = frame.FindToolBar(cmd::ID_BAR_TEXT);
+        EXPECT_EQ(text->GetButtons(), c.shown);
+        EXPECT_EQ(text->findChildren<QComboBox*>().size(), 2);
+        auto* font = qobject_cast<QComboBox*>(text->ControlOf(cmd::ID_TEXT_FONT));
+        auto* size = qobject_cast<QComboBox*>(text->ControlOf(cmd::ID_TEXT_FONT_SIZE));
+        ASSERT_TRUE(font && size);
+        EXPECT_GT(font->count(), 0);
+        EXPECT_EQ(size->count(), 16);
+        EXPECT_EQ(font->currentText(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(size->currentText(), QStringLiteral("10"));
+    }
+}
+
 TEST_F(MainFrameTest, InsertTogglesTheOverwriteIndicator) {
     CMainFrame frame(nullptr);
     ASSERT_TRUE(frame.LoadFrame());

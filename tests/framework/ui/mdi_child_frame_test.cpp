@@ -113,12 +113,18 @@ TEST_F(ChildFrameTest, BarStateIsSavedAndRestoredUnderTheFramesSection) {
 }
 
 TEST_F(ChildFrameTest, AStoredUserToolbarIsRecreatedOnlyThroughAManager) {
-    profile.WriteString("Search Frame", "Toolbars", "59392|File|57600,57601|0;61001|Mine|57603,0,57600|1");
+    // A user's bar of the window's own buttons, and one naming a button the
+    // window does not have.
+    profile.WriteString("Search Frame", "Toolbars",
+                        "59392|File|57600,57601|0;61001|Mine|57603,0,57600|1;61002|Odd|57603,4242|1");
     {
+        static constexpr unsigned kOwn[] = {57600, 57601, 57603};
         SECMDIChildWndX frame;
         CToolBarManager manager(frame.Inner(), router);
         frame.SetToolBarManager(&manager);
+        manager.DefineDefaultToolBar({7001, "Tools", kOwn, resources::DockSide::Top, 0, true});
         frame.LoadBarState("Search Frame");
+        EXPECT_EQ(manager.FindToolBar(61002), nullptr);
         CFrameToolBar* mine = manager.FindToolBar(61001);
         ASSERT_NE(mine, nullptr);
         EXPECT_EQ(mine->windowTitle(), QStringLiteral("Mine"));

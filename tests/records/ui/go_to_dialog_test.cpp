@@ -11,6 +11,7 @@
 
 #include "records/ui/go_to_dialog.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/ui/dialog_fit.h"
 
 namespace rectest {
 namespace {
@@ -45,6 +46,32 @@ TEST_F(GoToDialogTest, OpensWithTheListsSortAndTheCaretAfterTheLetter) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(model.m_strText, "kin");
     EXPECT_EQ(model.m_nSortSlot, 4);
+}
+
+TEST_F(GoToDialogTest, IsSizedByWhatItShowsWhicheverSortIsChosen) {
+    DBDocument* doc = Open("goto.bdt");
+    ASSERT_NE(doc, nullptr);
+    CGoToDlg model(doc);
+    model.m_nSortSlot = 12;  // a slot above 7: a ninth item with the sort's own name
+    CGoToDialog dialog(model);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(dialog.SortCombo().count(), 9);
+    for (int item = 0; item < dialog.SortCombo().count(); ++item) {
+        SCOPED_TRACE(item);
+        dialog.SortCombo().setCurrentIndex(item);
+        emit dialog.SortCombo().activated(item);
+        QTest::qWait(1);
+        bxtest::ExpectNothingClipped(dialog, "Go To");
+        bxtest::ExpectSizedByLayout(dialog, "Go To");
+    }
+    // A name fits the text field.
+    EXPECT_GE(dialog.TextEdit().width(), 30 * dialog.TextEdit().fontMetrics().averageCharWidth());
+    // Pulling at the window changes nothing.
+    const QSize size = dialog.size();
+    dialog.resize(size * 3);
+    QTest::qWait(1);
+    EXPECT_EQ(dialog.size(), size);
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST_F(QuickSearchTest, ATermModeListsTheRecordsOfTheChosenTerm) {
     // A new list view in the old one's place; the bar comes with the event loop.
     DBRecordListView* after = frame->GetListView();
     EXPECT_NE(after, before);
-    EXPECT_EQ(frame->Inner().centralWidget(), frame->GetListWindow());
+    EXPECT_EQ(frame->GetListWindow()->parentWidget(), &frame->ViewArea());
+    EXPECT_EQ(frame->Inner().centralWidget(), &frame->ViewArea());
     EXPECT_FALSE(BarShown());
     Settle();
     EXPECT_TRUE(BarShown());

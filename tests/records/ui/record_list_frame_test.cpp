@@ -40,7 +40,8 @@ protected:
 TEST_F(MainWindowTest, OpeningADatabaseShowsAllRecordsInThreeEqualColumns) {
     DBQuickSearchFrame* frame = OpenWindow(path);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->Inner().centralWidget(), frame->GetListWindow());
+    EXPECT_EQ(frame->GetListWindow()->parentWidget(), &frame->ViewArea());
+    EXPECT_EQ(frame->Inner().centralWidget(), &frame->ViewArea());
     DBRecordListView& view = *frame->GetListView();
     DBDocument& doc = *frame->GetDBDocument();
     EXPECT_EQ(view.GetRecordSet(), &doc.GetDatabase().GetAllRecords());
