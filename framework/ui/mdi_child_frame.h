@@ -129,6 +129,10 @@ public:
     // The window title follows the document's title.
     void UpdateTitle();
 
+    // The menu resource (resources/menus.h) whose menus the main window
+    // shows while this window is active; 0 for none.
+    virtual UINT GetMenuResource() const { return 0; }
+
     // Closes the frame; the document's save prompt is not asked (the
     // document closes its own frames that way).
     void CloseWithoutPrompt();

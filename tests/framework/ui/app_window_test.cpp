@@ -94,7 +94,9 @@ TEST_F(AppTest, FreshStartRegistersTheSixTemplatesAndShowsTheDefaultBars) {
         ASSERT_NE(frame.FindToolBar(bar), nullptr);
         EXPECT_FALSE(frame.FindToolBar(bar)->isVisible()) << bar;
     }
-    EXPECT_EQ(frame.menuBar()->actions().size(), 6);
+    int menus = 0;
+    for (QAction* action : frame.menuBar()->actions()) menus += action->menu() != nullptr && action->isVisible();
+    EXPECT_EQ(menus, 6);
     CloseAndEnd();
 }
 
