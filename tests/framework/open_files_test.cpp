@@ -296,6 +296,22 @@ TEST_F(OpenFilesTest, AReadOnlyProgramFolderSeedsTheUsersDataFolders) {
     EXPECT_EQ(app->GetInitialDirectory(app->m_pDatabaseTemplate), "/refs");
 }
 
+// A folder named in "Restored Files" or picked to open says it is a folder.
+TEST_F(OpenFilesTest, AFolderToOpenIsReportedAsAFolder) {
+    InitFileSearchPaths();
+    const CString folder = File("notes.bdt");  // a folder named like a database
+    std::filesystem::create_directories(folder);
+    const CString expected = "Could not open " + folder + ": it is a folder, not a file.";
+    EXPECT_EQ(app->OpenDocumentFile(folder), nullptr);
+    EXPECT_EQ(ui.messages.Single().text, expected);
+
+    ui.messages.Clear();
+    ui.profile.WriteString("Restored Files", "file1", folder);
+    EXPECT_FALSE(app->ReloadLastFiles());
+    EXPECT_EQ(ui.messages.Single().text, expected);
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+}
+
 TEST_F(OpenFilesTest, AWritableProgramFolderKeepsTheUsersFilesThere) {
     bxtest::TempDir home;
     const ScopedEnv data("XDG_DATA_HOME", home.Path() + "/data");
