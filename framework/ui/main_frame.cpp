@@ -19,6 +19,7 @@
 #include "framework/base/option_settings.h"
 #include "framework/base/string_utils.h"
 #include "framework/ui/font_combos.h"
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/window_placement_ui.h"
 #include "platform/core/app_core.h"
@@ -26,6 +27,7 @@
 #include "platform/core/document.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
+#include "platform/ui/window_title.h"
 #include "resources/commands.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CCmdTarget)
@@ -67,7 +69,10 @@ CMainFrame::CMainFrame(CWinApp* app, QWidget* parent)
     // The window is found by this name (as the other copy of the program
     // finds the first) and its bar state names it.
     setObjectName(QStringLiteral("Bibrex4"));
-    setWindowTitle(ToQString(LoadStringResource(cmd::IDR_MAINFRAME)));
+    // The toolkit shows the program's name after every title; the main
+    // window's own title would say it twice.
+    setWindowTitle(ProgramWindowTitle(ToQString(LoadStringResource(cmd::IDR_MAINFRAME))));
+    setWindowIcon(ProgramIcon());
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/document.h"
 #include "platform/core/ui_services.h"
@@ -112,6 +113,8 @@ SECMDIChildWndX::SECMDIChildWndX(QWidget* parent)
     m_inner->setObjectName(QStringLiteral("ChildFrameInner"));
     setWidget(m_inner);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The program's icon in the window's title bar, not the toolkit's.
+    setWindowIcon(ProgramIcon());
 }
 
 SECMDIChildWndX::~SECMDIChildWndX() {
