@@ -98,7 +98,19 @@ void CFileSearchPath::FindFiles(CStringArray& list) const {
 
 CString CFileSearchPath::MakeUniqueFileName(const CString& baseName, const CString& ext) const {
     const CStringArray folders = GetFolders();
-    const CString folder = folders.empty() ? CString() : folders.front();
+    CString folder = folders.empty() ? CString() : folders.front();
+    if (!folder.empty() && !GetFileSystem().CanWriteFolder(folder)) {
+        // An installed copy: the first folder of the path this user can
+        // write, the user's own folder (made now) counting as writable.
+        const CString userData = GetUserDataFolder();
+        for (const CString& each : folders) {
+            const bool own = each.compare(0, userData.size(), userData) == 0;
+            if ((own && EnsureFolder(each)) || GetFileSystem().CanWriteFolder(each)) {
+                folder = each;
+                break;
+            }
+        }
+    }
     CString name = charset::Upper(baseName);
     for (char& c : name)
         if (!IsShortNameChar(static_cast<unsigned char>(c))) c = '_';

@@ -31,7 +31,9 @@ public:
     // their names. Missing folders add nothing.
     void FindFiles(CStringArray& list) const;
 
-    // A free short name in the first folder: the base name in capitals with
+    // A free short name in the first folder (or, when this user cannot write
+    // it, the first folder that can be written: the user's own folder of an
+    // installed copy, made when missing): the base name in capitals with
     // every character other than A-Z, 0-9 and _ ^ $ ~ ! # % & - { } ( ) @ '
     // ` made "_", then the first of NAME.EXT (8 characters), NAME0..9,
     // NAM10..99, NA100..999 (7, 6 and 5 characters of the name) that no file

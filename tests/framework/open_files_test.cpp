@@ -279,6 +279,8 @@ TEST_F(OpenFilesTest, AReadOnlyProgramFolderSeedsTheUsersDataFolders) {
         EXPECT_TRUE(std::filesystem::is_directory(user + k.kind));
     }
     EXPECT_EQ(app->GetInitialDirectory(nullptr), user + "Database");
+    // New files the program names itself go there as well.
+    EXPECT_EQ(GetOutputStyleSearchPath().MakeUniqueFileName("Harvard", ".BOS"), user + "Styles/HARVARD.BOS");
 
     // The Open prompt starts there too.
     ReadOnlyBoxPrompt box;
