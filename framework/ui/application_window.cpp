@@ -340,6 +340,9 @@ void CBibrexWinApp::UpdateAllRecordDocuments(CView* pSender, long lHint, CObject
 int RunBibrex(int argc, char** argv, CAppStartOptions options) {
     BxApplication qapp(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Bibrex 4"));
+    // The desktop entry (resources/desktop/bibrex.desktop) that names the
+    // program's windows to the desktop; Wayland takes their icon from it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("bibrex"));
     CBibrexWinApp app(std::move(options));
     if (!app.InitInstance(QCoreApplication::arguments().mid(1))) return app.GetStartFailureCode();
     return app.Run();

@@ -17,7 +17,9 @@
 // four sides, with the view in the middle. Its command route is its view,
 // the view's document and itself (platform/ui/command_routing.h). Closing the
 // last window of a modified document asks to save it first; the document
-// closes with its last window.
+// closes with its last window. Its title is the document's title, renewed
+// whenever the document's title changes (CChildFrameFactory::
+// UpdateFrameTitles); its icon is the program's.
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
