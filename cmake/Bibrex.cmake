@@ -45,6 +45,9 @@ function(bx_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # Where the fixtures are, whatever form the compiler gives __FILE__ (a
+  # compiler cache may pass the sources by relative paths).
+  target_compile_definitions(${name} PRIVATE BX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(ARG_UI)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} bx_test_support_ui GTest::gtest Qt6::Test)
   else()

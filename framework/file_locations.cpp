@@ -1,6 +1,7 @@
 #include "framework/file_locations.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/option_settings.h"
 #include "base/path_parts.h"
@@ -52,6 +53,12 @@ void FillSearchPath(CFileSearchPath& path, const char* pattern, const char* fold
     path.SetDirectories({});
     path.AddDirectories(GetProgramFolder() + folder);
     path.AddDirectories(SettingFolders(setting));
+    path.AddDirectories(GetUserFilesFolder(folder));
+}
+
+bool IsFolder(const CString& path) {
+    FileInfo info;
+    return GetFileSystem().Stat(path, info) == 0 && info.bDirectory;
 }
 
 }  // namespace
@@ -91,7 +98,19 @@ void CFileSearchPath::FindFiles(CStringArray& list) const {
 
 CString CFileSearchPath::MakeUniqueFileName(const CString& baseName, const CString& ext) const {
     const CStringArray folders = GetFolders();
-    const CString folder = folders.empty() ? CString() : folders.front();
+    CString folder = folders.empty() ? CString() : folders.front();
+    if (!folder.empty() && !GetFileSystem().CanWriteFolder(folder)) {
+        // An installed copy: the first folder of the path this user can
+        // write, the user's own folder (made now) counting as writable.
+        const CString userData = GetUserDataFolder();
+        for (const CString& each : folders) {
+            const bool own = each.compare(0, userData.size(), userData) == 0;
+            if ((own && EnsureFolder(each)) || GetFileSystem().CanWriteFolder(each)) {
+                folder = each;
+                break;
+            }
+        }
+    }
     CString name = charset::Upper(baseName);
     for (char& c : name)
         if (!IsShortNameChar(static_cast<unsigned char>(c))) c = '_';
@@ -141,6 +160,36 @@ void InitFileSearchPaths() {
     FillSearchPath(GetWorkformSearchPath(), "*.BWF", "Forms", g_WorkformFilePath);
     FillSearchPath(GetOutputStyleSearchPath(), "*.BOS", "Styles", g_OutputStyleFilePath);
     FillSearchPath(GetListSearchPath(), "*.BJL", "Lists", g_ListsFilePath);
+}
+
+CString GetUserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    CString base;
+    if (data != nullptr && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = CString(home != nullptr ? home : "") + "/.local/share";
+    }
+    return WithSlash(base) + "Bibrex 4/";
+}
+
+CString GetUserFilesFolder(const char* kind) {
+    const CString own = GetProgramFolder() + kind;
+    const CString probe = IsFolder(own) ? own : GetProgramFolder();
+    if (GetFileSystem().CanWriteFolder(probe)) return own;
+    return GetUserDataFolder() + kind;
+}
+
+bool EnsureFolder(const CString& folder) {
+    if (folder.empty()) return false;
+    if (IsFolder(folder)) return true;
+    CString parent = folder;
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    const std::size_t slash = parent.find_last_of('/');
+    if (slash != CString::npos && slash > 0 && !EnsureFolder(parent.substr(0, slash))) return false;
+    GetFileSystem().MakeFolder(folder);
+    return IsFolder(folder);
 }
 
 CString GetDefaultDatabaseFolder() { return GetProgramFolder() + "Database/"; }

@@ -300,7 +300,7 @@ BOOL CBibrexApp::PromptForFileNames(CStringArray& paths, const CString& defaultN
 CString CBibrexApp::GetInitialDirectory(CDocTemplate* pTemplate) {
     CStringSetting* setting = &g_InitialApplicationPath;
     CFileSearchPath* search = nullptr;
-    CString seed = GetProgramFolder() + "Database";
+    CString seed = GetUserFilesFolder("Database");
     if (pTemplate == nullptr) {
     } else if (pTemplate == m_pDatabaseTemplate) {
         setting = &g_InitialDatabasePath;
@@ -325,7 +325,11 @@ CString CBibrexApp::GetInitialDirectory(CDocTemplate* pTemplate) {
         }
         setting->Set(PathToProfileText(seed));
     }
-    return ProfileTextToPath(setting->Get());
+    const CString folder = ProfileTextToPath(setting->Get());
+    // The user's own folders of an installed copy are made on first use.
+    const CString userData = GetUserDataFolder();
+    if (folder.compare(0, userData.size(), userData) == 0 || folder + "/" == userData) EnsureFolder(folder);
+    return folder;
 }
 
 void CBibrexApp::SetInitialDirectory(CDocTemplate* pTemplate, const CString& folder) {

@@ -115,7 +115,11 @@ public:
     // the folder of the chosen files is remembered.
     virtual BOOL PromptForFileNames(CStringArray& paths, const CString& defaultName, UINT nTitleId, DWORD dwFlags,
                                     BOOL bOpen);
-    // The remembered folder of a template's kind (seeded on first use).
+    // The remembered folder of a template's kind, seeded on first use with
+    // the second folder of the kind's search path (the user's folder of an
+    // installed copy, file_locations.h) or its first; for no template the
+    // user's database folder (GetUserFilesFolder). A folder below the user
+    // data folder is made when it is missing.
     CString GetInitialDirectory(CDocTemplate* pTemplate);
     void SetInitialDirectory(CDocTemplate* pTemplate, const CString& folder);
 

@@ -33,7 +33,7 @@ BOOL IsDatabaseCommandEnabled(UINT id, const DBCommandState& s) {
     const bool records = s.recordCount > 0;
     bool on = false;
     switch (id) {
-    case ID_DB_NEW_RECORD:
+    case ID_DB_NEW_RECORD: on = s.modifiable && s.recordEditor; break;
     case ID_DB_IMPORT_TEXT_FILE:
     case ID_DB_IMPORT_WEB_PAGE:
     case ID_DB_CONFIGURE_DUPLICATES: on = s.modifiable; break;

@@ -4,7 +4,8 @@
 // every window and can be checked without one.
 //
 //   command                                  enabled when
-//   33069 New Record                         modifiable
+//   33069 New Record                         modifiable and a record
+//                                            editor window can be made
 //   33072 Clear Marked Set                   some record is marked
 //   33073 Exchange Marked Set                the database has a record
 //   33032 Copy Marked Records                some record is marked
@@ -68,6 +69,7 @@ struct DBCommandState {
     int recordCount = 0;
     int markedCount = 0;
     int groupCount = 0;
+    bool recordEditor = false;  // the window layer makes record editor windows
 };
 
 // TRUE when id is one of the commands of the table above.

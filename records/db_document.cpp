@@ -12,6 +12,7 @@
 #include "framework/progress.h"
 #include "platform/core/app_core.h"
 #include "platform/core/doc_manager.h"
+#include "platform/core/doc_template.h"
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
@@ -309,7 +310,12 @@ DBCommandState DBDocument::GetCommandState() {
     state.recordCount = m_database.GetAllRecords().GetCount();
     state.markedCount = m_database.GetMarkedRecords().GetCount();
     state.groupCount = m_database.GetGroupCount();
+    state.recordEditor = HasRecordEditor() != FALSE;
     return state;
+}
+
+BOOL DBDocument::HasRecordEditor() const {
+    return ui::DocFrames().HasFrameKind(DBRecordTemplate::kRecordEditorResource) ? TRUE : FALSE;
 }
 
 void DBDocument::OnUpdateDatabaseCommand(CCmdUI* pCmdUI) {

@@ -137,6 +137,9 @@ public:
 
     // ---- commands --------------------------------------------------------------
     DBCommandState GetCommandState();
+    // TRUE when the window layer can make record editor windows (New Record
+    // and Edit Record are disabled until it can).
+    BOOL HasRecordEditor() const;
     void OnNewRecord();
     void OnClearMarkedSet();
     void OnExchangeMarkedSet();

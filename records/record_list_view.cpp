@@ -351,8 +351,9 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
     case cmd::ID_RECORD_MARK:
     case cmd::ID_RECORD_UNMARK:
     case cmd::ID_RECORD_TOGGLE_MARKS:
-    case cmd::ID_RECORD_EDIT:
         return H > 0;
+    case cmd::ID_RECORD_EDIT:
+        return H > 0 && doc->HasRecordEditor();
     case cmd::ID_RECORD_MARK_ALL:
     case cmd::ID_EDIT_SELECT_ALL:
         return L > 0;

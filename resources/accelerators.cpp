@@ -40,11 +40,14 @@ constexpr Accelerator kMainAccelerators[] = {
 // Enter and Delete reach the list through the grid itself.
 constexpr Accelerator kDatabaseAccelerators[] = {
     {C, 'D', cmd::ID_RECORD_DELETE},
+    {C, 'F', cmd::ID_DB_SEARCH},
     {C, 'K', cmd::ID_RECORD_UNMARK},
+    {C | S, 'K', cmd::ID_DB_CLEAR_MARKED},
     {C, 'L', cmd::ID_RECORD_OPEN_URL},
     {C, 'M', cmd::ID_RECORD_MARK},
     {C, 'R', cmd::ID_RECORD_FIND},
     {C, 'T', cmd::ID_VIEW_PREVIEW_PANE},
+    {0, VK_F9, cmd::ID_DB_NEW_RECORD},
 };
 
 }  // namespace

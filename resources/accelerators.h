@@ -13,8 +13,9 @@
 // pane, F7 Insert Symbol.
 //
 // Table 2 is the database window's, beside table 1: Ctrl+D Delete Record,
-// Ctrl+K Unmark Highlighted, Ctrl+L Open File/URL, Ctrl+M Mark Highlighted,
-// Ctrl+R Find, Ctrl+T Preview Pane.
+// Ctrl+F Search, Ctrl+K Unmark Highlighted, Ctrl+Shift+K Clear Marked Set,
+// Ctrl+L Open File/URL, Ctrl+M Mark Highlighted, Ctrl+R Find, Ctrl+T
+// Preview Pane, F9 New Record.
 
 #include <span>
 
@@ -27,6 +28,7 @@ enum : unsigned {
     VK_F1 = 0x70,
     VK_F6 = 0x75,
     VK_F7 = 0x76,
+    VK_F9 = 0x78,
     VK_OEM_PLUS = 0xBB,  // the "=" / "+" key (187)
 };
 

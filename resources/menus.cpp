@@ -1,6 +1,7 @@
 #include "resources/menus.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "resources/commands.h"
@@ -51,6 +52,8 @@ constexpr MenuItem kMainMenu[] = {
     {K::Command, cmd::ID_VIEW_STATUS_BAR, "&Status Bar"},
     {K::EndPopup, 0, ""},
 
+    {K::DocumentMenus, 0, ""},
+
     {K::Popup, 0, "&Tools"},
     {K::Command, cmd::ID_CONVERT_FILE, "&Convert File..."},
     {K::Command, cmd::ID_REBUILD_DATABASE, "&Rebuild Database..."},
@@ -76,6 +79,110 @@ constexpr MenuItem kMainMenu[] = {
     {K::EndPopup, 0, ""},
 };
 
+// Item lists joined into one (a submenu shared by several menus).
+template <std::size_t... N>
+constexpr auto Join(const std::array<MenuItem, N>&... parts) {
+    std::array<MenuItem, (N + ...)> out{};
+    std::size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+    return out;
+}
+
+// The Sort submenu of the database menu and the record list's context menu.
+constexpr std::array<MenuItem, 13> kSortPopup{{
+    {K::Popup, 0, "S&ort"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 0, "&Record Number"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 1, "&Author/Title/Date"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 2, "A&uthor/Date/Title"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 3, "Aut&hor-Title/Title/Date"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 4, "&Title/Date"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 5, "&Date/Author/Title"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 6, "Call &Number/Author/Title"},
+    {K::Command, cmd::ID_RECORD_SORT_FIRST + 7, "Custo&m"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_RECORD_SORT_ASCENDING, "A&scending"},
+    {K::Command, cmd::ID_RECORD_SORT_DESCENDING, "D&escending"},
+    {K::EndPopup, 0, ""},
+}};
+
+constexpr auto kDatabaseMenu = Join(
+    std::array<MenuItem, 21>{{
+        {K::Popup, 0, "&Database"},
+        {K::Command, cmd::ID_DB_NEW_RECORD, "&New Record\tF9"},
+        {K::Command, cmd::ID_RECORD_EDIT, "&Edit Record\tEnter"},
+        {K::Command, cmd::ID_RECORD_DELETE, "&Delete Record\tCtrl+D"},
+        {K::Command, cmd::ID_RECORD_OPEN_URL, "Open File/&URL\tCtrl+L"},
+        {K::Command, cmd::ID_RECORD_FIND, "&Find...\tCtrl+R"},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_RECORD_MARK, "&Mark Highlighted Records\tCtrl+M"},
+        {K::Command, cmd::ID_RECORD_UNMARK, "&Unmark Highlighted Records\tCtrl+K"},
+        {K::Command, cmd::ID_DB_CLEAR_MARKED, "&Clear Marked Set\tCtrl+Shift+K"},
+        {K::Command, cmd::ID_DB_EXCHANGE_MARKED, "&Exchange Marked Set"},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_COPY_MARKED, "&Copy Marked Records..."},
+        {K::Command, cmd::ID_DB_DELETE_MARKED, "Delete Mar&ked Records"},
+        {K::Command, cmd::ID_DB_EXPORT_MARKED, "&Export Marked Records..."},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_SEARCH, "&Search...\tCtrl+F"},
+        {K::Command, cmd::ID_DB_SEARCH_DUPLICATES, "Search &Duplicates..."},
+        {K::Command, cmd::ID_DB_CONFIGURE_DUPLICATES, "Configure Duplicates..."},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_CONFIGURE_SORTS, "&Configure Sorts..."},
+    }},
+    kSortPopup,
+    std::array<MenuItem, 11>{{
+        {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_GLOBAL_EDIT, "Global &Edit..."},
+        {K::Command, cmd::ID_DB_GLOBAL_REPLACE, "Global &Find/Replace..."},
+        {K::Command, cmd::ID_DB_GLOBAL_CHANGE_WORKFORM, "Global Change &Workform..."},
+        {K::Command, cmd::ID_DB_GLOBAL_MOVE_FIELD, "Global Mo&ve Field..."},
+        {K::Command, cmd::ID_DB_RENUMBER, "&Renumber Database..."},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_IMPORT_TEXT_FILE, "Import Text &File..."},
+        {K::Command, cmd::ID_DB_IMPORT_WEB_PAGE, "Import &Web Page..."},
+        {K::EndPopup, 0, ""},
+    }});
+
+constexpr auto kRecordListMenu = Join(
+    std::array<MenuItem, 11>{{
+        {K::Command, cmd::ID_RECORD_EDIT, "&Edit Record\tEnter"},
+        {K::Command, cmd::ID_RECORD_DELETE, "&Delete Record\tCtrl+D"},
+        {K::Command, cmd::ID_RECORD_OPEN_URL, "Open File/&URL\tCtrl+L"},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_RECORD_MARK, "&Mark Highlighted Records\tCtrl+M"},
+        {K::Command, cmd::ID_RECORD_UNMARK, "&Unmark Highlighted Records\tCtrl+K"},
+        {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+        {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+        {K::Separator, 0, ""},
+    }},
+    kSortPopup,
+    std::array<MenuItem, 8>{{
+        {K::Popup, 0, "Add to &Group"},
+        {K::Command, cmd::ID_RECORD_GROUP_FIRST, "<Group List>"},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_RECORD_NEW_GROUP, "New Group..."},
+        {K::EndPopup, 0, ""},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_RECORD_FIND, "&Find...\tCtrl+R"},
+        {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
+    }});
+
+constexpr MenuItem kQuickSearchMenu[] = {
+    {K::Command, cmd::ID_QUICK_ALL_RECORDS, "&All Records"},
+    {K::Command, cmd::ID_QUICK_MARKED_RECORDS, "&Marked Record"},
+    {K::Command, cmd::ID_QUICK_GROUPS, "&Groups"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_QUICK_AUTHORS, "A&uthors"},
+    {K::Command, cmd::ID_QUICK_JOURNALS, "&Journals"},
+    {K::Command, cmd::ID_QUICK_TITLES, "&Titles"},
+    {K::Command, cmd::ID_QUICK_KEYWORDS, "&Keywords"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_QUICK_WORKFORMS, "&Workforms"},
+};
+
 struct Prompt {
     unsigned id;
     std::string_view text;
@@ -95,7 +202,13 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_FILE_RENAME, "Renames the active file\nRename"},
     {cmd::ID_TECHNICAL_SUPPORT, "Tells how to reach technical support\nTechnical Support"},
     {cmd::ID_IMPORT_TEXT_FILE, "Imports records from a text file\nImport Text File"},
+    {cmd::ID_DB_COPY_MARKED, "Copies the marked records into another database\nCopy Marked Records"},
+    {cmd::ID_DB_DELETE_MARKED, "Deletes the marked records\nDelete Marked Records"},
     {cmd::ID_VIEW_PREVIEW_PANE, "Shows or hides the record preview pane\nPreview Pane"},
+    {cmd::ID_DB_NEW_RECORD, "Adds a new record to the database\nNew Record"},
+    {cmd::ID_DB_CLEAR_MARKED, "Unmarks every record\nClear Marked Set"},
+    {cmd::ID_DB_EXCHANGE_MARKED, "Marks the unmarked records and unmarks the marked ones\nExchange Marked Set"},
+    {cmd::ID_DB_SEARCH, "Searches the database\nSearch"},
     {cmd::ID_TEXT_BOLD, "Makes the selection bold (toggle)\nBold"},
     {cmd::ID_TEXT_ITALIC, "Makes the selection italic (toggle)\nItalic"},
     {cmd::ID_TEXT_SUBSCRIPT, "Makes the selection subscript (toggle)\nSubscript"},
@@ -160,12 +273,20 @@ constexpr bool Balanced(std::span<const MenuItem> items) {
     return depth == 0;
 }
 static_assert(Balanced(kMainMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kDatabaseMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kRecordListMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kSortPopup), "every popup of a menu must be closed");
 
 }  // namespace
 
 std::span<const MenuItem> FindMenu(unsigned id) {
-    if (id == cmd::IDR_MAINFRAME) return kMainMenu;
-    return {};
+    switch (id) {
+    case cmd::IDR_MAINFRAME: return kMainMenu;
+    case cmd::IDR_DATABASE: return kDatabaseMenu;
+    case cmd::IDR_RECORD_LIST_CONTEXT: return kRecordListMenu;
+    case cmd::IDR_QUICK_SEARCH_CONTEXT: return kQuickSearchMenu;
+    default: return {};
+    }
 }
 
 std::optional<std::string_view> FindCommandPrompt(unsigned id) {

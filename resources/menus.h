@@ -11,9 +11,25 @@
 //           Print Setup, Print | recent files | Exit
 //   &Edit   Undo | Cut, Copy, Paste, Clear | Select All
 //   &View   &Toolbars > (&Standard, &Text, &Bibliography, &Copy Special), &Status Bar
+//           (here the active document window's own menus are shown)
 //   &Tools  Convert File, Rebuild Database | Options
 //   &Window New Window, Cascade, Tile, Arrange Icons (the open windows follow)
 //   &Help   Contents and Index, What's This? | Technical Support | About
+//
+// Menu 2 is what a database window adds while it is active:
+//
+//   &Database  New Record, Edit Record, Delete Record, Open File/URL, Find |
+//              Mark and Unmark Highlighted Records, Clear and Exchange
+//              Marked Set | Copy, Delete and Export Marked Records |
+//              Search, Search Duplicates, Configure Duplicates |
+//              Configure Sorts, S&ort > (the eight slots | Ascending,
+//              Descending), Configure Record List | the global operations,
+//              Renumber Database | Import Text File, Import Web Page
+//
+// Menus 3181 and 3182 are the context menus of the record list (Edit,
+// Delete, Open File/URL | Mark, Unmark, Select All | Copy, Paste | the Sort
+// submenu, Add to Group > (groups | New Group...) | Find, Configure Record
+// List) and of the quick search term list (the list modes).
 //
 // Item texts carry '&' before the mnemonic letter and, after a tab, the
 // accelerator the menu shows.
@@ -31,6 +47,7 @@ enum class MenuItemKind {
     Separator,
     RecentFiles,  // the place of the File menu's recent-file entries (id the first)
     WindowList,   // the place of the Window menu's list of open windows
+    DocumentMenus,  // in a menu bar: where the active document window's menus go
 };
 
 struct MenuItem {

@@ -2,6 +2,8 @@
 
 #include "framework/file_document_template.h"
 
+#include <QApplication>
+
 #include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include "framework/file_document_prompts.h"
 #include "framework/ui/application_window_about.h"
 #include "framework/ui/main_frame.h"
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/window_placement_ui.h"
 #include "platform/core/doc_manager.h"
@@ -88,6 +91,7 @@ CBibrexWinApp::CBibrexWinApp(CAppStartOptions options)
       m_instance(m_options.instanceSocket) {
     if (!m_options.queryModifiers) m_options.queryModifiers = []() { return QGuiApplication::queryKeyboardModifiers(); };
     if (m_options.installWindows) m_options.installWindows(*this);
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 CBibrexWinApp::~CBibrexWinApp() {
@@ -336,6 +340,9 @@ void CBibrexWinApp::UpdateAllRecordDocuments(CView* pSender, long lHint, CObject
 int RunBibrex(int argc, char** argv, CAppStartOptions options) {
     BxApplication qapp(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Bibrex 4"));
+    // The desktop entry (resources/desktop/bibrex.desktop) that names the
+    // program's windows to the desktop; Wayland takes their icon from it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("bibrex"));
     CBibrexWinApp app(std::move(options));
     if (!app.InitInstance(QCoreApplication::arguments().mid(1))) return app.GetStartFailureCode();
     return app.Run();

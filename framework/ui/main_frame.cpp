@@ -19,6 +19,7 @@
 #include "base/option_settings.h"
 #include "base/string_utils.h"
 #include "framework/ui/font_combos.h"
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/window_placement_ui.h"
 #include "platform/core/app_core.h"
@@ -26,6 +27,7 @@
 #include "platform/core/document.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
+#include "platform/ui/window_title.h"
 #include "resources/commands.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CCmdTarget)
@@ -67,7 +69,10 @@ CMainFrame::CMainFrame(CWinApp* app, QWidget* parent)
     // The window is found by this name (as the other copy of the program
     // finds the first) and its bar state names it.
     setObjectName(QStringLiteral("Bibrex4"));
-    setWindowTitle(ToQString(LoadStringResource(cmd::IDR_MAINFRAME)));
+    // The toolkit shows the program's name after every title; the main
+    // window's own title would say it twice.
+    setWindowTitle(ProgramWindowTitle(ToQString(LoadStringResource(cmd::IDR_MAINFRAME))));
+    setWindowIcon(ProgramIcon());
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -76,7 +81,10 @@ CMainFrame::CMainFrame(CWinApp* app, QWidget* parent)
     setAcceptDrops(true);
     m_router.SetRoute([this](std::vector<CCmdTarget*>& route) { GetCommandRoute(route); });
     m_dock.SetToolBarManager(&m_toolBars);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateCommandUI(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        ShowDocumentMenus();
+        UpdateCommandUI();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -300,10 +308,7 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
             action->deleteLater();
         }
     std::erase_if(m_dynamicActions, [&menu](QAction* a) { return a->parent() == &menu; });
-    QAction* marker = nullptr;
-    for (QAction* action : menu.actions())
-        if (action->property("bx_menu_marker").toInt() == static_cast<int>(resources::MenuItemKind::RecentFiles))
-            marker = action;
+    QAction* marker = CCommandRouter::MenuMarker(menu, resources::MenuItemKind::RecentFiles);
     CRecentFileList* list = m_pApp != nullptr ? m_pApp->GetRecentFileList() : nullptr;
     if (marker == nullptr || list == nullptr) return;
     QAction* before = nullptr;
@@ -332,6 +337,23 @@ void CMainFrame::FillRecentFiles(QMenu& menu) {
         m_dynamicActions.push_back(action);
     }
     if (count > 0 && before != nullptr && !before->isSeparator()) menu.insertSeparator(before);
+}
+
+void CMainFrame::ShowDocumentMenus() {
+    SECMDIChildWndX* child = GetActiveChild();
+    const UINT id = child != nullptr ? child->GetMenuResource() : 0;
+    if (id != 0 && m_documentMenus.find(id) == m_documentMenus.end()) {
+        QAction* marker = CCommandRouter::MenuMarker(*menuBar(), resources::MenuItemKind::DocumentMenus);
+        m_documentMenus[id] = m_router.BuildMenuBar(*menuBar(), resources::FindMenu(id), {}, marker);
+    }
+    for (const auto& [menuId, menus] : m_documentMenus)
+        for (QMenu* menu : menus) menu->menuAction()->setVisible(menuId == id);
+}
+
+QMenu* CMainFrame::FindMenuBarMenu(const QString& title) const {
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && action->isVisible() && action->text() == title) return action->menu();
+    return nullptr;
 }
 
 void CMainFrame::FillWindowList(QMenu& menu) {

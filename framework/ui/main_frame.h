@@ -6,6 +6,10 @@
 // the first two shown on a fresh start), and a status bar with the message
 // pane and the OVR, CAP and NUM indicators.
 //
+// A document window may name a menu resource of its own (SECMDIChildWndX::
+// GetMenuResource): its popups are shown in the menu bar, where menu 1 marks
+// the place, while such a window is active.
+//
 // Every command goes through one CCommandRouter: the active document
 // window's route (view, document, frame), then this frame, then the
 // application object.
@@ -62,6 +66,8 @@ public:
 
     // The active document window, or nullptr.
     SECMDIChildWndX* GetActiveChild() const;
+    // The shown top-level menu of the menu bar titled title ("&File"), or nullptr.
+    QMenu* FindMenuBarMenu(const QString& title) const;
     // Adds a document window to the MDI area at its cascade place.
     void AddChildFrame(SECMDIChildWndX* child);
 
@@ -116,6 +122,9 @@ protected:
 private:
     void FillRecentFiles(QMenu& menu);
     void FillWindowList(QMenu& menu);
+    // Shows the menus of the active document window's menu resource (built
+    // on first use) and hides those of other resources.
+    void ShowDocumentMenus();
     void CreateStatusBar();
     // The bar of a View > Toolbars command.
     static UINT BarOfCommand(UINT id);
@@ -127,6 +136,7 @@ private:
     CToolBarManager m_toolBars;
     std::map<UINT, QPointer<QLabel>> m_indicators;
     std::vector<QAction*> m_dynamicActions;  // recent files and window list entries
+    std::map<UINT, std::vector<QMenu*>> m_documentMenus;  // by document window menu resource
     UINT m_nCurrentCommand = 0;
     bool m_bOverwrite = false;
 };

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/document.h"
 #include "platform/core/ui_services.h"
@@ -121,6 +122,8 @@ SECMDIChildWndX::SECMDIChildWndX(QWidget* parent)
     m_inner->setCentralWidget(m_viewArea);
     setWidget(m_inner);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The program's icon in the window's title bar, not the toolkit's.
+    setWindowIcon(ProgramIcon());
 }
 
 SECMDIChildWndX::~SECMDIChildWndX() {

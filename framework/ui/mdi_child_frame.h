@@ -22,7 +22,9 @@
 // Its command route is its view,
 // the view's document and itself (platform/ui/command_routing.h). Closing the
 // last window of a modified document asks to save it first; the document
-// closes with its last window.
+// closes with its last window. Its title is the document's title, renewed
+// whenever the document's title changes (CChildFrameFactory::
+// UpdateFrameTitles); its icon is the program's.
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -137,6 +139,10 @@ public:
 
     // The window title follows the document's title.
     void UpdateTitle();
+
+    // The menu resource (resources/menus.h) whose menus the main window
+    // shows while this window is active; 0 for none.
+    virtual UINT GetMenuResource() const { return 0; }
 
     // Closes the frame; the document's save prompt is not asked (the
     // document closes its own frames that way).

@@ -36,3 +36,11 @@ void CChildFrameFactory::InitialUpdateFrame(CDocTemplate&, CDocument& doc, bool 
         frame->show();
     if (m_mainFrame != nullptr) m_mainFrame->MdiArea().setActiveSubWindow(frame);
 }
+
+void CChildFrameFactory::UpdateFrameTitles(CDocument& doc) {
+    if (m_mainFrame == nullptr) return;
+    for (QMdiSubWindow* sub : m_mainFrame->MdiArea().subWindowList()) {
+        auto* frame = dynamic_cast<SECMDIChildWndX*>(sub);
+        if (frame != nullptr && frame->GetActiveDocument() == &doc) frame->UpdateTitle();
+    }
+}

@@ -34,6 +34,10 @@ public:
     // Shows the newest frame of doc (maximised when "Default to Maximized"
     // is on or the active window is) and activates it.
     void InitialUpdateFrame(CDocTemplate& tmpl, CDocument& doc, bool bMakeVisible) override;
+    // Every document window of doc in the MDI area takes its title.
+    void UpdateFrameTitles(CDocument& doc) override;
+    // TRUE when a maker is registered for the kind.
+    bool HasFrameKind(UINT nIDResource) const override { return m_makers.count(nIDResource) != 0; }
 
 private:
     CMainFrame* m_mainFrame = nullptr;

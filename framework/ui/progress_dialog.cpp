@@ -16,6 +16,7 @@
 #include "framework/progress.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/string_resource.h"
+#include "platform/ui/window_title.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int kBarHeight = 20;
 
 QString AppTitle() {
     const CString title = LoadStringResource(kAppTitleId);
-    return title.empty() ? QApplication::applicationDisplayName() : ToQString(title);
+    return ProgramWindowTitle(title.empty() ? QApplication::applicationDisplayName() : ToQString(title));
 }
 
 QString PercentText(int percent) {

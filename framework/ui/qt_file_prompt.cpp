@@ -34,9 +34,9 @@ QString PatternsText(const QString& patterns) {
             out << "*";
             continue;
         }
-        if (!out.contains(pattern)) out << pattern;
-        const QString upper = pattern.toUpper();
-        if (!out.contains(upper)) out << upper;
+        // Each pattern once: the dialog matches names whatever their letter
+        // case (Prepare clears QDir::CaseSensitive).
+        if (!out.contains(pattern, Qt::CaseInsensitive)) out << pattern;
     }
     return out.join(' ');
 }

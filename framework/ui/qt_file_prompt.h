@@ -4,11 +4,11 @@
 // read-only box).
 //
 // Filters arrive in the framework's form, "Databases (*.bdt)|*.bdt|All
-// Files (*.*)|*.*||", and become Qt's name filters, "Databases (*.bdt
-// *.BDT)" and "All Files (*)": the name keeps its text without its own
-// pattern list, the patterns (";"-separated) follow in parentheses, each
-// also in capitals, and the dialog matches names without regard to letter
-// case. The dialog is Qt's own widget dialog, so that the read-only box
+// Files (*.*)|*.*||", and become Qt's name filters, "Databases (*.bdt)"
+// and "All Files (*)": the name keeps its text without its own pattern
+// list, the patterns (";"-separated) follow in parentheses, each once
+// (whatever its letter case), and the dialog matches names without regard
+// to letter case. The dialog is Qt's own widget dialog, so that the read-only box
 // and the OK text can be placed in it.
 
 #include <QStringList>

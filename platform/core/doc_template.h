@@ -37,6 +37,14 @@ public:
     // Runs the initial update of doc's newest frame and shows it when
     // bMakeVisible.
     virtual void InitialUpdateFrame(CDocTemplate& tmpl, CDocument& doc, bool bMakeVisible) = 0;
+    // The title of doc changed: its frames show the new one.
+    virtual void UpdateFrameTitles(CDocument& doc) { (void)doc; }
+    // TRUE when frames of the kind of template resource nIDResource can be
+    // made (a command that would open one is disabled otherwise).
+    virtual bool HasFrameKind(UINT nIDResource) const {
+        (void)nIDResource;
+        return false;
+    }
 };
 
 namespace ui {

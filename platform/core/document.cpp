@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "platform/core/doc_template.h"
+#include "resources/commands.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+    ON_COMMAND(cmd::ID_FILE_CLOSE, &CDocument::OnFileClose)
+END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
 
@@ -13,7 +18,15 @@ CDocument::~CDocument() {
     for (CView* view : m_views) view->m_pDocument = nullptr;
 }
 
-void CDocument::SetTitle(const CString& title) { m_strTitle = title; }
+void CDocument::SetTitle(const CString& title) {
+    m_strTitle = title;
+    ui::DocFrames().UpdateFrameTitles(*this);
+}
+
+void CDocument::OnFileClose() {
+    if (SaveModified())
+        OnCloseDocument();
+}
 
 void CDocument::SetPathName(const CString& path, BOOL bAddToMRU) {
     (void)bAddToMRU;

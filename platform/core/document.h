@@ -57,6 +57,7 @@ private:
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
+    DECLARE_MESSAGE_MAP()
 
 public:
     CDocument();
@@ -66,6 +67,8 @@ public:
     CDocument& operator=(const CDocument&) = delete;
 
     const CString& GetTitle() const { return m_strTitle; }
+    // Sets the title; the document's frames take it as their window title
+    // (through the installed frame factory, platform/core/doc_template.h).
     virtual void SetTitle(const CString& title);
     const CString& GetPathName() const { return m_strPathName; }
     // Sets the path; the title becomes the path's file name.
@@ -117,6 +120,10 @@ public:
     virtual BOOL DoSave(const CString& path, BOOL bReplace = TRUE);
     // Save: DoSave with the document's path, or asking when it has none.
     virtual BOOL DoFileSave();
+
+    // Command Close (57602): SaveModified, then OnCloseDocument; a refused
+    // save prompt keeps the document open.
+    void OnFileClose();
     // The framework's save prompt for a modified document: 61699 "Save
     // changes to %1?" with Yes, No and Cancel; Yes saves. FALSE on Cancel or
     // a failed save; TRUE when not modified.

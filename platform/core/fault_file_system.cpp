@@ -216,6 +216,25 @@ void CFaultFileSystem::Reset() {
     m_write = m_sync = m_open = m_crashSync = Fault{};
 }
 
+void CFaultFileSystem::MakeReadOnly(const CString& folder) {
+    CString f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    m_readOnly.push_back(f);
+}
+
+bool CFaultFileSystem::IsReadOnly(const CString& path) const {
+    for (const CString& f : m_readOnly) {
+        if (path.compare(0, f.size(), f) != 0) continue;
+        if (path.size() == f.size() || path[f.size()] == '/' || f == "/") return true;
+    }
+    return false;
+}
+
+bool CFaultFileSystem::CanWriteFolder(const CString& path) {
+    if (m_bCrashed || IsReadOnly(path)) return false;
+    return m_base.CanWriteFolder(path);
+}
+
 UINT CFaultFileSystem::GetCreateMode(const CString& path) const {
     const auto it = m_createModes.find(path);
     return it == m_createModes.end() ? 0 : it->second;
@@ -229,6 +248,7 @@ int CFaultFileSystem::OpenWithMode(const CString& path, UINT nOpenFlags, UINT nC
     if (Fires(m_nOpens, m_open.nAt, false)) return m_open.nErr;
     UINT flags = nOpenFlags;
     const bool bWrites = (flags & CFile::modeMask) != CFile::modeRead;
+    if ((bWrites || (flags & CFile::modeCreate)) && IsReadOnly(path)) return EACCES;
     // Write-only opens read too, so that the synced image can be kept.
     if ((flags & CFile::modeMask) == CFile::modeWrite) flags = (flags & ~CFile::modeMask) | CFile::modeReadWrite;
     // A truncating or creating open changes the file: keep its image first.
@@ -251,6 +271,7 @@ int CFaultFileSystem::OpenWithMode(const CString& path, UINT nOpenFlags, UINT nC
 
 int CFaultFileSystem::Remove(const CString& path) {
     if (m_bCrashed) return EIO;
+    if (IsReadOnly(path)) return EACCES;
     const int err = m_base.Remove(path);
     if (err == 0) {
         m_images.erase(path);
@@ -261,6 +282,7 @@ int CFaultFileSystem::Remove(const CString& path) {
 
 int CFaultFileSystem::RenameNoReplace(const CString& from, const CString& to) {
     if (m_bCrashed) return EIO;
+    if (IsReadOnly(from) || IsReadOnly(to)) return EACCES;
     const int err = m_base.RenameNoReplace(from, to);
     if (err != 0) return err;
     Note("rename " + from + " " + to);
@@ -304,11 +326,13 @@ int CFaultFileSystem::SyncFolder(const CString& path) {
 
 int CFaultFileSystem::MakeFolder(const CString& path, UINT nMode) {
     if (m_bCrashed) return EIO;
+    if (IsReadOnly(path)) return EACCES;
     return m_base.MakeFolder(path, nMode);
 }
 
 int CFaultFileSystem::RemoveFolder(const CString& path) {
     if (m_bCrashed) return EIO;
+    if (IsReadOnly(path)) return EACCES;
     return m_base.RemoveFolder(path);
 }
 

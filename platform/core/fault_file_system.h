@@ -46,6 +46,12 @@ public:
     void FailSync(int n, int err = EIO);
     // The n-th open from now fails with err.
     void FailOpen(int n, int err = EIO);
+    // Makes folder (and what lies below it) read-only for this user from now
+    // on: CanWriteFolder answers false there and opens that create or write,
+    // making folders and removing or renaming anything in it fail with
+    // EACCES. Tests of a program installed where it cannot write use it
+    // (permission bits do not stop root).
+    void MakeReadOnly(const CString& folder);
     // The n-th sync from now does not happen: the machine crashes instead.
     void CrashAtSync(int n);
     // Crashes now.
@@ -77,9 +83,11 @@ public:
     int MakeFolder(const CString& path, UINT nMode = 0777) override;
     int RemoveFolder(const CString& path) override;
     int FreeSpace(const CString& path, std::uint64_t& bytes) override;
+    bool CanWriteFolder(const CString& path) override;
     int MakeTempFile(const CString& prefix, CString& path) override;
 
 private:
+    bool IsReadOnly(const CString& path) const;
     friend class CFaultFileHandle;
     struct Fault {
         int nAt = 0;    // count at which it fires; 0 = off
@@ -97,6 +105,7 @@ private:
     int CheckSync(bool& bCrash);
 
     IFileSystem& m_base;
+    std::vector<CString> m_readOnly;  // folders, without a trailing '/'
     bool m_bCrashed = false;
     int m_nWrites = 0, m_nSyncs = 0, m_nOpens = 0;
     Fault m_write, m_sync, m_open, m_crashSync;

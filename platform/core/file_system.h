@@ -89,6 +89,11 @@ public:
     virtual int RemoveFolder(const CString& path) = 0;
     // Bytes available to this user on the file system holding path.
     virtual int FreeSpace(const CString& path, std::uint64_t& bytes) = 0;
+    // Whether this user may make and change files in the folder path (false
+    // when it is missing). POSIX asks the kernel (access with W_OK and X_OK
+    // for the effective user), which refuses a read-only mount even to root
+    // but grants root every folder of a writable one.
+    virtual bool CanWriteFolder(const CString& path) = 0;
     // Creates a new, empty file with an unpredictable name starting with
     // prefix in this user's temporary folder (mode 0600) and returns its path.
     virtual int MakeTempFile(const CString& prefix, CString& path) = 0;

@@ -282,6 +282,11 @@ int CMemFileSystem::FreeSpace(const CString& path, std::uint64_t& bytes) {
     return 0;
 }
 
+bool CMemFileSystem::CanWriteFolder(const CString& path) {
+    FileInfo info;
+    return Stat(path, info) == 0 && info.bDirectory;
+}
+
 int CMemFileSystem::MakeTempFile(const CString& prefix, CString& path) {
     path.clear();
     if (prefix.find('/') != CString::npos) return EINVAL;

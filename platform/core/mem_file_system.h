@@ -32,6 +32,8 @@ public:
     int MakeFolder(const CString& path, UINT nMode = 0777) override;
     int RemoveFolder(const CString& path) override;
     int FreeSpace(const CString& path, std::uint64_t& bytes) override;
+    // Every existing folder (the memory file system keeps no permissions).
+    bool CanWriteFolder(const CString& path) override;
     int MakeTempFile(const CString& prefix, CString& path) override;
 
     // Test access to the bytes of a file (nullptr when there is none), and a

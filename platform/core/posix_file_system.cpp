@@ -314,6 +314,12 @@ public:
         return 0;
     }
 
+    bool CanWriteFolder(const CString& path) override {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    }
+
     int MakeTempFile(const CString& prefix, CString& path) override {
         path.clear();
         CString folder;

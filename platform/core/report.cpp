@@ -1,5 +1,6 @@
 #include "platform/core/report.h"
 
+#include <cerrno>
 #include <new>
 
 #include "platform/core/utf8.h"
@@ -15,6 +16,12 @@ CString NoErrorText() { return LoadStringResource(AFX_IDP_NO_ERROR_AVAILABLE); }
 // A path as the user reads it: paths are file-system bytes (UTF-8 here),
 // messages are Windows-1252.
 CString DisplayPath(const CString& path) { return FromUtf8(path); }
+
+// A file exception raised because the path names a folder (the open of a
+// folder is refused as access denied, which would blame permissions).
+bool IsFolderError(const CFileException& e) {
+    return e.m_cause == CFileException::accessDenied && e.m_lOsError == EISDIR;
+}
 
 }  // namespace
 
@@ -56,7 +63,9 @@ void ReportSaveLoadException(const CString& path, const CException* e, bool savi
                     id = AFX_IDP_FAILED_INVALID_PATH;
                     break;
                 case CFileException::accessDenied:
-                    id = saving ? AFX_IDP_FAILED_ACCESS_WRITE : AFX_IDP_FAILED_ACCESS_READ;
+                    id = IsFolderError(named) ? AFX_IDP_FAILED_IS_FOLDER
+                         : saving             ? AFX_IDP_FAILED_ACCESS_WRITE
+                                              : AFX_IDP_FAILED_ACCESS_READ;
                     break;
                 case CFileException::diskFull:
                     id = AFX_IDP_FAILED_DISK_FULL;
@@ -81,6 +90,8 @@ CString GetReportText(const CException& e) {
     if (e.GetErrorMessage(text) && !text.empty()) return text;
 
     if (const auto* file = dynamic_cast<const CFileException*>(&e)) {
+        if (!file->m_strFileName.empty() && IsFolderError(*file))
+            return FormatMessageId(AFX_IDP_FAILED_IS_FOLDER, DisplayPath(file->m_strFileName));
         CString description;
         if (!file->m_strFileName.empty() && file->m_cause > CFileException::none &&
             AfxLoadString(AFX_IDP_FILE_CAUSE + static_cast<UINT>(file->m_cause), description))

@@ -45,6 +45,7 @@ enum : UINT {
     AFX_IDP_FAILED_ACCESS_WRITE = 61732,
     AFX_IDP_FAILED_IO_ERROR_READ = 61733,
     AFX_IDP_FAILED_IO_ERROR_WRITE = 61734,
+    AFX_IDP_FAILED_IS_FOLDER = 61735,     // the path names a folder, not a file
     // Descriptions of file exceptions by cause: AFX_IDP_FILE_CAUSE + cause,
     // "%1" the file; used when a file exception has no text of its own.
     AFX_IDP_FILE_CAUSE = 61824,

@@ -171,14 +171,22 @@ void CCommandRouter::InstallAccelerators(std::span<const resources::Accelerator>
     }
 }
 
-void CCommandRouter::BuildMenuBar(QMenuBar& bar, std::span<const resources::MenuItem> items, MenuHook onAboutToShow) {
+std::vector<QMenu*> CCommandRouter::BuildMenuBar(QMenuBar& bar, std::span<const resources::MenuItem> items,
+                                                 MenuHook onAboutToShow, QAction* before) {
     using resources::MenuItemKind;
+    std::vector<QMenu*> topLevel;
     std::vector<QMenu*> stack;
     for (const resources::MenuItem& item : items) {
         switch (item.kind) {
         case MenuItemKind::Popup: {
-            QMenu* menu = stack.empty() ? bar.addMenu(FromProgramText(item.text))
-                                        : stack.back()->addMenu(FromProgramText(item.text));
+            QMenu* menu = nullptr;
+            if (stack.empty()) {
+                menu = new QMenu(FromProgramText(item.text), &bar);
+                bar.insertMenu(before, menu);
+                topLevel.push_back(menu);
+            } else {
+                menu = stack.back()->addMenu(FromProgramText(item.text));
+            }
             connect(menu, &QMenu::aboutToShow, this, [this, menu]() { UpdateActions(menu->actions()); });
             stack.push_back(menu);
             break;
@@ -196,6 +204,14 @@ void CCommandRouter::BuildMenuBar(QMenuBar& bar, std::span<const resources::Menu
             stack.back()->addAction(action);
             break;
         }
+        case MenuItemKind::DocumentMenus: {
+            if (!stack.empty()) break;
+            auto* marker = new QAction(&bar);
+            marker->setVisible(false);
+            marker->setProperty("bx_menu_marker", static_cast<int>(item.kind));
+            bar.insertAction(before, marker);
+            break;
+        }
         case MenuItemKind::RecentFiles:
         case MenuItemKind::WindowList: {
             if (stack.empty() || !onAboutToShow) break;
@@ -211,6 +227,15 @@ void CCommandRouter::BuildMenuBar(QMenuBar& bar, std::span<const resources::Menu
         }
         }
     }
+    return topLevel;
+}
+
+QAction* CCommandRouter::MenuMarker(const QWidget& owner, resources::MenuItemKind kind) {
+    for (QAction* action : owner.actions())
+        if (action->property("bx_menu_marker").toInt() == static_cast<int>(kind) &&
+            action->property("bx_menu_marker").isValid())
+            return action;
+    return nullptr;
 }
 
 QKeySequence AcceleratorToKeySequence(const resources::Accelerator& accel) {

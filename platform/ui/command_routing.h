@@ -96,8 +96,14 @@ public:
     // action's text the first time). A menu's actions are updated just
     // before it shows; onAboutToShow then runs with the menu and the item
     // kinds it holds (recent files, window list) so the window can fill them.
+    // A DocumentMenus item of the bar's own level becomes a hidden marker
+    // action (MenuMarker finds it). The bar's top-level menus are inserted
+    // before `before` (appended when it is null) and returned in order.
     using MenuHook = std::function<void(QMenu& menu, const resources::MenuItem& placeholder)>;
-    void BuildMenuBar(QMenuBar& bar, std::span<const resources::MenuItem> items, MenuHook onAboutToShow = {});
+    std::vector<QMenu*> BuildMenuBar(QMenuBar& bar, std::span<const resources::MenuItem> items,
+                                     MenuHook onAboutToShow = {}, QAction* before = nullptr);
+    // The marker action of item kind in the actions of a bar or a menu.
+    static QAction* MenuMarker(const QWidget& owner, resources::MenuItemKind kind);
 
 private:
     bool UpdateOne(UINT id, QAction& action, const std::vector<CCmdTarget*>& route);

@@ -5,6 +5,7 @@
 
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
+#include "platform/ui/window_title.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ MessageBoxLayout MessageBoxLayoutForStyle(UINT style) {
 
 void QtMessageBox::Prepare(QMessageBox& box, const CString& text, const MessageBoxLayout& layout) {
     CString title = LoadStringResource(kAppTitleId);
-    box.setWindowTitle(title.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(ToUtf8(title)));
+    box.setWindowTitle(ProgramWindowTitle(title.empty() ? QApplication::applicationDisplayName()
+                                                        : QString::fromStdString(ToUtf8(title))));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(ToUtf8(text)));
     box.setIcon(layout.icon);

@@ -49,6 +49,7 @@
 #include "framework/ui/mdi_child_frame.h"
 #include "platform/core/document.h"
 #include "records/ui/record_list_window.h"
+#include "resources/commands.h"
 
 class CCommandRouter;
 class DBDocument;
@@ -103,6 +104,9 @@ public:
     // The document closes this window: state saved, views gone, window
     // closed, all before returning.
     void CloseFromDocument();
+
+    // The database menu (menu 2) while the window is active.
+    UINT GetMenuResource() const override { return cmd::IDR_DATABASE; }
 
     // ---- what derived frames give --------------------------------------------------
     // The registry section of the frame's bar state and placement.

@@ -9,55 +9,6 @@
 namespace {
 
 using K = resources::MenuItemKind;
-using resources::MenuItem;
-
-constexpr MenuItem kRecordListMenu[] = {
-    {K::Command, cmd::ID_RECORD_EDIT, "&Edit Record\tEnter"},
-    {K::Command, cmd::ID_RECORD_DELETE, "&Delete Record\tCtrl+D"},
-    {K::Command, cmd::ID_RECORD_OPEN_URL, "Open File/&URL\tCtrl+L"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_RECORD_MARK, "&Mark Highlighted Records\tCtrl+M"},
-    {K::Command, cmd::ID_RECORD_UNMARK, "&Unmark Highlighted Records\tCtrl+K"},
-    {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
-    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
-    {K::Separator, 0, ""},
-    {K::Popup, 0, "S&ort"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 0, "&Record Number"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 1, "&Author/Title/Date"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 2, "A&uthor/Date/Title"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 3, "Aut&hor-Title/Title/Date"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 4, "&Title/Date"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 5, "&Date/Author/Title"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 6, "Call &Number/Author/Title"},
-    {K::Command, cmd::ID_RECORD_SORT_FIRST + 7, "Custo&m"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_RECORD_SORT_ASCENDING, "A&scending"},
-    {K::Command, cmd::ID_RECORD_SORT_DESCENDING, "D&escending"},
-    {K::EndPopup, 0, ""},
-    {K::Popup, 0, "Add to &Group"},
-    {K::Command, cmd::ID_RECORD_GROUP_FIRST, "<Group List>"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_RECORD_NEW_GROUP, "New Group..."},
-    {K::EndPopup, 0, ""},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_RECORD_FIND, "&Find...\tCtrl+R"},
-    {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
-};
-
-constexpr MenuItem kQuickSearchMenu[] = {
-    {K::Command, cmd::ID_QUICK_ALL_RECORDS, "&All Records"},
-    {K::Command, cmd::ID_QUICK_MARKED_RECORDS, "&Marked Record"},
-    {K::Command, cmd::ID_QUICK_GROUPS, "&Groups"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_QUICK_AUTHORS, "A&uthors"},
-    {K::Command, cmd::ID_QUICK_JOURNALS, "&Journals"},
-    {K::Command, cmd::ID_QUICK_TITLES, "&Titles"},
-    {K::Command, cmd::ID_QUICK_KEYWORDS, "&Keywords"},
-    {K::Separator, 0, ""},
-    {K::Command, cmd::ID_QUICK_WORKFORMS, "&Workforms"},
-};
 
 QString ItemText(std::string_view text) {
     const std::size_t tab = text.find('\t');
@@ -67,9 +18,8 @@ QString ItemText(std::string_view text) {
 }  // namespace
 
 std::span<const resources::MenuItem> RecordContextMenu(unsigned id) {
-    if (id == cmd::IDR_RECORD_LIST_CONTEXT) return kRecordListMenu;
-    if (id == cmd::IDR_QUICK_SEARCH_CONTEXT) return kQuickSearchMenu;
-    return {};
+    if (id != cmd::IDR_RECORD_LIST_CONTEXT && id != cmd::IDR_QUICK_SEARCH_CONTEXT) return {};
+    return resources::FindMenu(id);
 }
 
 void BuildPopupMenu(QMenu& menu, std::span<const resources::MenuItem> items, CCommandRouter& router,

@@ -1,6 +1,6 @@
 #pragma once
-// The context menus of a database's windows, as data (resources/menus.h
-// item lists), and the popup built from one:
+// The context menus of a database's windows (menu resources of
+// resources/menus.h), and the popup built from one:
 //
 //   3181 the record list:   Edit Record, Delete Record, Open File/URL |
 //                           Mark and Unmark Highlighted Records, Select All |

@@ -16,7 +16,6 @@
 IMPLEMENT_DYNCREATE(DBRecord, CDocument)
 
 BEGIN_MESSAGE_MAP(DBRecord, CDocument)
-    ON_COMMAND(ID_FILE_CLOSE, &DBRecord::OnFileClose)
     ON_COMMAND(ID_FILE_SAVE, &DBRecord::OnFileSave)
     ON_COMMAND(ID_RECORD_SAVE, &DBRecord::OnFileSave)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &DBRecord::OnUpdateFileSave)
@@ -427,11 +426,6 @@ BOOL DBRecord::SaveModified(BOOL prompt) {
 }
 
 // ---- commands ---------------------------------------------------------------------
-
-void DBRecord::OnFileClose() {
-    if (SaveModified())
-        OnCloseDocument();
-}
 
 void DBRecord::OnFileSave() {
     Save(m_nRecordID, SaveFlagsFromSettings());

@@ -165,7 +165,6 @@ public:
     static std::int32_t CurrentTime();
 
     // ---- commands --------------------------------------------------------------
-    void OnFileClose();
     void OnFileSave();
     void OnUpdateFileSave(CCmdUI* pCmdUI);
 
@@ -195,8 +194,8 @@ int GetDefaultWorkform();
 void SetDefaultWorkform(int number);
 void SetDefaultWorkform(const CString& title);
 
-// Commands of the record document (Close 57602 and Save 57603 are the
-// framework's ids, from platform/core/app_core.h).
+// Commands of the record document (Close 57602 comes from CDocument; Save
+// 57603 is the framework's id, from platform/core/app_core.h).
 using cmd::ID_RECORD_SAVE;
 
 // Holds one reference to a record document for the length of a scope; the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "base/option_settings.h"
 #include "base/path_parts.h"
@@ -15,6 +16,7 @@
 #include "framework/file_locations_dialog.h"
 #include "framework/old_version.h"
 #include "framework/workform_doc.h"
+#include "platform/core/fault_file_system.h"
 #include "platform/core/file.h"
 #include "storage/db/workform.h"
 #include "tests/framework/shell_test_app.h"
@@ -47,6 +49,25 @@ private:
 };
 
 using OpenFilesTest = ShellTest;
+
+// Sets an environment variable for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const CString& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = CString(old);
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) setenv(m_name, m_old->c_str(), 1);
+        else unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<CString> m_old;
+};
 
 TEST_F(OpenFilesTest, QuotedRelativeAndLongPathsOpenTheSameDocument) {
     const CString path = Fixture("workform.bwf");
@@ -224,6 +245,82 @@ TEST_F(OpenFilesTest, InitialDirectoriesAreSeededPerKind) {
     EXPECT_EQ(app->GetInitialDirectory(nullptr), "/lists");
     app->SetInitialDirectory(nullptr, "/any");
     EXPECT_EQ(app->GetInitialDirectory(app->m_pJournalListTemplate), "/lists");
+}
+
+// An installed copy: the program's folder cannot be written (the fault file
+// system refuses it, which permission bits would not do for root). The
+// user's own files then go below XDG_DATA_HOME, made on first use, while the
+// search paths still find the shipped files in the program's folder first.
+TEST_F(OpenFilesTest, AReadOnlyProgramFolderSeedsTheUsersDataFolders) {
+    bxtest::TempDir home;
+    const ScopedEnv data("XDG_DATA_HOME", home.Path() + "/data");
+    CFaultFileSystem faults(PosixFileSystem());
+    CFileSystemScope scope(faults);
+    faults.MakeReadOnly(dir.Path());
+    ASSERT_FALSE(faults.CanWriteFolder(dir.Path()));
+    const CString user = home.Path() + "/data/Bibrex 4/";
+    EXPECT_EQ(GetUserDataFolder(), user);
+    InitFileSearchPaths();
+
+    const struct {
+        CDocTemplate* tmpl;
+        const char* kind;
+        CFileSearchPath& search;
+    } kinds[] = {
+        {app->m_pDatabaseTemplate, "Database", GetDatabaseSearchPath()},
+        {app->m_pOutputStyleTemplate, "Styles", GetOutputStyleSearchPath()},
+        {app->m_pJournalListTemplate, "Lists", GetListSearchPath()},
+        {app->m_pWorkformTemplate, "Forms", GetWorkformSearchPath()},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_EQ(k.search.GetFolders(), (CStringArray{dir.Path() + "/" + k.kind, user + k.kind}));
+        EXPECT_EQ(app->GetInitialDirectory(k.tmpl), user + k.kind);
+        EXPECT_TRUE(std::filesystem::is_directory(user + k.kind));
+    }
+    EXPECT_EQ(app->GetInitialDirectory(nullptr), user + "Database");
+    // New files the program names itself go there as well.
+    EXPECT_EQ(GetOutputStyleSearchPath().MakeUniqueFileName("Harvard", ".BOS"), user + "Styles/HARVARD.BOS");
+
+    // The Open prompt starts there too.
+    ReadOnlyBoxPrompt box;
+    app->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(box.requests.size(), 1u);
+    EXPECT_EQ(box.requests[0].prompt.initialDir, user + "Database");
+
+    // A folder the user named comes before the user's own folder (on a
+    // profile that has not remembered a folder yet).
+    ui.profile.WriteString("Directories", "Initial Database Path", "");
+    ui.profile.WriteString("Directories", "Database File Path", "/refs");
+    ResetOptionSettings();
+    InitFileSearchPaths();
+    EXPECT_EQ(GetDatabaseSearchPath().GetFolders(), (CStringArray{dir.Path() + "/Database", "/refs", user + "Database"}));
+    EXPECT_EQ(app->GetInitialDirectory(app->m_pDatabaseTemplate), "/refs");
+}
+
+// A folder named in "Restored Files" or picked to open says it is a folder.
+TEST_F(OpenFilesTest, AFolderToOpenIsReportedAsAFolder) {
+    InitFileSearchPaths();
+    const CString folder = File("notes.bdt");  // a folder named like a database
+    std::filesystem::create_directories(folder);
+    const CString expected = "Could not open " + folder + ": it is a folder, not a file.";
+    EXPECT_EQ(app->OpenDocumentFile(folder), nullptr);
+    EXPECT_EQ(ui.messages.Single().text, expected);
+
+    ui.messages.Clear();
+    ui.profile.WriteString("Restored Files", "file1", folder);
+    EXPECT_FALSE(app->ReloadLastFiles());
+    EXPECT_EQ(ui.messages.Single().text, expected);
+    EXPECT_EQ(app->GetDocManager()->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(OpenFilesTest, AWritableProgramFolderKeepsTheUsersFilesThere) {
+    bxtest::TempDir home;
+    const ScopedEnv data("XDG_DATA_HOME", home.Path() + "/data");
+    InitFileSearchPaths();
+    EXPECT_EQ(GetDatabaseSearchPath().GetFolders(), CStringArray{dir.Path() + "/Database"});
+    EXPECT_EQ(app->GetInitialDirectory(nullptr), dir.Path() + "/Database");
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/data"));
 }
 
 TEST_F(OpenFilesTest, PromptForFileNameUsesTheTemplateFilterAndRemembersTheFolder) {

@@ -118,7 +118,7 @@ CString ShellTest::Fixture(const CString& name, const CString& as) {
 }
 
 CString FixtureFolder() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "headers").string();
+    return (std::filesystem::path(BX_FIXTURES_DIR) / "headers").string();
 }
 
 void WriteWorkform(const CString& path, std::int16_t number, const CString& title) {

@@ -23,11 +23,12 @@ struct EnableCase {
 };
 
 TEST(DatabaseCommandState, EnablingTable) {
-    const DBCommandState markedRw{true, 5, 2, 0};
-    const DBCommandState unmarkedRw{true, 5, 0, 0};
-    const DBCommandState emptyRw{true, 0, 0, 0};
-    const DBCommandState markedRo{false, 5, 2, 0};
-    const DBCommandState unmarkedRo{false, 5, 0, 0};
+    // The window layer makes record editors in every state of the table.
+    const DBCommandState markedRw{true, 5, 2, 0, true};
+    const DBCommandState unmarkedRw{true, 5, 0, 0, true};
+    const DBCommandState emptyRw{true, 0, 0, 0, true};
+    const DBCommandState markedRo{false, 5, 2, 0, true};
+    const DBCommandState unmarkedRo{false, 5, 0, 0, true};
     const EnableCase cases[] = {
         {ID_DB_NEW_RECORD, true, true, true, false, false},
         {ID_DB_CLEAR_MARKED, true, false, false, true, false},
@@ -62,6 +63,16 @@ TEST(DatabaseCommandState, EnablingTable) {
     }
 }
 
+// New Record needs a record editor window; no other command does.
+TEST(DatabaseCommandState, NewRecordWaitsForARecordEditor) {
+    for (const DBCommandState& s : {DBCommandState{true, 5, 2, 0, false}, DBCommandState{true, 0, 0, 0, false},
+                                    DBCommandState{false, 5, 2, 0, false}})
+        EXPECT_FALSE(IsDatabaseCommandEnabled(ID_DB_NEW_RECORD, s));
+    const DBCommandState withoutEditor{true, 5, 2, 0, false};
+    for (UINT id : {ID_DB_CLEAR_MARKED, ID_DB_EXCHANGE_MARKED, ID_DB_COPY_MARKED, ID_DB_DELETE_MARKED})
+        EXPECT_TRUE(IsDatabaseCommandEnabled(id, withoutEditor)) << id;
+}
+
 TEST(DatabaseCommandState, GroupCommandsFollowTheGroupCount) {
     const struct {
         int groups;
@@ -91,6 +102,10 @@ TEST_F(DBDocumentTest, UpdateHandlersFollowTheOpenDatabase) {
         return cmd.m_bEnabled;
     };
     EXPECT_TRUE(enabled(doc, ID_DB_NEW_RECORD));
+    // Without record editor windows New Record is disabled.
+    frames.missingKinds = {DBRecordTemplate::kRecordEditorResource};
+    EXPECT_FALSE(enabled(doc, ID_DB_NEW_RECORD));
+    frames.missingKinds.clear();
     EXPECT_FALSE(enabled(doc, ID_DB_DELETE_MARKED));
     doc->GetDatabase().GetMarkedRecords().Add(0);
     EXPECT_TRUE(enabled(doc, ID_DB_DELETE_MARKED));

@@ -226,6 +226,21 @@ TEST_F(RecordListViewTest, DisabledCommandsSentByKeysDoNothing) {
     EXPECT_TRUE(frames.resources.empty());
 }
 
+// Without record editor windows Edit Record is disabled, and Enter (which the
+// grid sends without asking) opens nothing and says nothing.
+TEST_F(RecordListViewTest, EditRecordWaitsForARecordEditorWindow) {
+    AddRecords(2);
+    DBRecordListView& view = ListOfAll();
+    Highlight(view, {0}, 0);
+    EXPECT_TRUE(Enabled(view, cmd::ID_RECORD_EDIT));
+    frames.missingKinds = {DBRecordTemplate::kRecordEditorResource};
+    EXPECT_FALSE(Enabled(view, cmd::ID_RECORD_EDIT));
+    EXPECT_TRUE(view.OnCommand(cmd::ID_RECORD_EDIT));
+    EXPECT_TRUE(ui.messages.Messages().empty());
+    EXPECT_TRUE(frames.resources.empty());
+    EXPECT_TRUE(doc->GetOpenRecords().empty());
+}
+
 // ---- marking ---------------------------------------------------------------------------
 
 TEST_F(RecordListViewTest, MarkingCommandsChangeTheMarkedSetAndTellEveryView) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,8 +69,13 @@ public:
         return true;
     }
     void InitialUpdateFrame(CDocTemplate&, CDocument&, bool visible) override { shown += visible ? 1 : 0; }
+    // Every kind is made, as long as no frames fail and it is not listed missing.
+    bool HasFrameKind(UINT nIDResource) const override {
+        return !fail && std::find(missingKinds.begin(), missingKinds.end(), nIDResource) == missingKinds.end();
+    }
 
     std::vector<UINT> resources;  // the template of every frame asked for
+    std::vector<UINT> missingKinds;  // kinds the window layer cannot make
     int shown = 0;
     int closed = 0;
     bool fail = false;

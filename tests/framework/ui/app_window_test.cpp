@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,6 +24,7 @@
 
 #include "framework/file_document_template.h"
 #include "framework/ui/mdi_child_frame.h"
+#include "framework/ui/program_icon.h"
 #include "framework/ui/qt_text.h"
 #include "framework/workform_doc.h"
 #include "platform/core/doc_manager.h"
@@ -94,7 +96,9 @@ TEST_F(AppTest, FreshStartRegistersTheSixTemplatesAndShowsTheDefaultBars) {
         ASSERT_NE(frame.FindToolBar(bar), nullptr);
         EXPECT_FALSE(frame.FindToolBar(bar)->isVisible()) << bar;
     }
-    EXPECT_EQ(frame.menuBar()->actions().size(), 6);
+    int menus = 0;
+    for (QAction* action : frame.menuBar()->actions()) menus += action->menu() != nullptr && action->isVisible();
+    EXPECT_EQ(menus, 6);
     CloseAndEnd();
 }
 
@@ -358,6 +362,76 @@ SECMDIChildWndX* MakeWorkformFrame(CDocTemplate&, CDocument& doc) {
     doc.AddView(view);
     frame->SetView(new QLabel(QStringLiteral("workform")), view, nullptr);
     return frame;
+}
+
+// The program's own icon, not the toolkit's logo, on the application, the
+// main window and a document window.
+TEST_F(AppTest, TheProgramIconIsOnTheApplicationAndEveryWindow) {
+    beforeStart = [](CBibrexWinApp& a) { a.Frames().RegisterFrameKind(8, MakeWorkformFrame); };
+    const CString path = dir.File("mine.bwf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(apptest::BuildBinFolder() + "/Forms/journal_article.bwf"),
+                            QString::fromStdString(path)));
+    Start();
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    ASSERT_EQ(Frame().MdiArea().subWindowList().size(), 1);
+    const struct {
+        const char* what;
+        QIcon icon;
+    } icons[] = {
+        {"application", QApplication::windowIcon()},
+        {"main window", Frame().windowIcon()},
+        {"document window", Frame().MdiArea().subWindowList()[0]->windowIcon()},
+    };
+    for (const auto& each : icons) {
+        SCOPED_TRACE(each.what);
+        ASSERT_FALSE(each.icon.isNull());
+        const QImage image = each.icon.pixmap(32, 32).toImage();
+        ASSERT_EQ(image.width(), 32);
+        EXPECT_EQ(image.pixel(3, 16), kProgramIconBoxColour);  // the box
+        EXPECT_EQ(image.pixel(16, 10), 0xffffffffu);           // the card
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);               // a rounded corner
+    }
+    CloseAndEnd();
+}
+
+// What the toolkit shows in a title bar once the program has a display
+// name: the title followed by the name, unless it already ends with it.
+QString ShownTitle(const QString& title) {
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (title.endsWith(name)) return title;
+    return title.isEmpty() ? name : title + QStringLiteral(" \u2014 ") + name;
+}
+
+TEST_F(AppTest, TitlesSayTheProgramsNameOnce) {
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Bibrex 4"));
+    beforeStart = [](CBibrexWinApp& a) { a.Frames().RegisterFrameKind(8, MakeWorkformFrame); };
+    const CString path = dir.File("mine.bwf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(apptest::BuildBinFolder() + "/Forms/journal_article.bwf"),
+                            QString::fromStdString(path)));
+    Start();
+    EXPECT_EQ(ShownTitle(Frame().windowTitle()), QStringLiteral("Bibrex 4"));
+
+    CDocument* doc = app->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    QMdiSubWindow* child = Frame().MdiArea().subWindowList()[0];
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    const QString maximised = ShownTitle(Frame().windowTitle());
+    EXPECT_TRUE(maximised.contains(ToQString(doc->GetTitle()))) << maximised.toStdString();
+    EXPECT_EQ(maximised.count(QStringLiteral("Bibrex")), 1) << maximised.toStdString();
+    child->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownTitle(Frame().windowTitle()), QStringLiteral("Bibrex 4"));
+
+    QString boxTitle = QStringLiteral("none");
+    app->Services().MessageBox().TEST_exec = [&](QMessageBox& box) -> QAbstractButton* {
+        boxTitle = ShownTitle(box.windowTitle());
+        return box.buttons().isEmpty() ? nullptr : box.buttons().front();
+    };
+    AfxMessageBox(CString("Something happened."), MB_OK, 0);
+    EXPECT_EQ(boxTitle, QStringLiteral("Bibrex 4"));
+    CloseAndEnd();
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 TEST_F(AppTest, DocumentsOpenAtExitReopenAtTheNextStart) {

@@ -30,13 +30,14 @@ void Touch(const std::string& path) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-TEST(QtFilePrompt, FiltersBecomeQtNameFiltersInBothCases) {
+TEST(QtFilePrompt, FiltersBecomeQtNameFiltersListingEachPatternOnce) {
     EXPECT_EQ(FilterToQtNameFilters("Databases (*.bdt)|*.bdt|All Files (*.*)|*.*||"),
-              (QStringList{"Databases (*.bdt *.BDT)", "All Files (*)"}));
+              (QStringList{"Databases (*.bdt)", "All Files (*)"}));
     EXPECT_EQ(FilterToQtNameFilters("Output Styles (*.out;*.bnc)|*.out;*.bnc||"),
-              (QStringList{"Output Styles (*.out *.OUT *.bnc *.BNC)"}));
-    EXPECT_EQ(FilterToQtNameFilters("Any Bibrex File|*.bdt;*.bjl;*.bjl|"),
-              (QStringList{"Any Bibrex File (*.bdt *.BDT *.bjl *.BJL)"}));
+              (QStringList{"Output Styles (*.out *.bnc)"}));
+    // A pattern repeated, also in another letter case, is listed once.
+    EXPECT_EQ(FilterToQtNameFilters("Any Bibrex File|*.bdt;*.bjl;*.bjl;*.BDT|"),
+              (QStringList{"Any Bibrex File (*.bdt *.bjl)"}));
     EXPECT_TRUE(FilterToQtNameFilters("").isEmpty());
 }
 
@@ -55,7 +56,7 @@ TEST(QtFilePrompt, PrepareShowsTitleOkTextFilterAndReadOnlyBox) {
     QCheckBox* box = QtFilePrompt::Prepare(dialog, request);
     EXPECT_EQ(dialog.windowTitle(), "Delete File");
     EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "Delete");
-    EXPECT_EQ(dialog.selectedNameFilter(), "Workforms (*.bwf *.BWF)");
+    EXPECT_EQ(dialog.selectedNameFilter(), "Workforms (*.bwf)");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(QDir(dialog.directory()).absolutePath(), Q(dir.Path()));
     ASSERT_NE(box, nullptr);

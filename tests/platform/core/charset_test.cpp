@@ -26,8 +26,7 @@ struct ByteRow {
 
 // tests/fixtures/text/cp1252_classes.txt: "byte upper lower fold alpha alnum".
 std::array<ByteRow, 256> LoadClassFixture() {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                      "fixtures" / "text" / "cp1252_classes.txt";
+    const auto path = std::filesystem::path(BX_FIXTURES_DIR) / "text" / "cp1252_classes.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     std::array<ByteRow, 256> rows{};

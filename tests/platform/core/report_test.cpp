@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -66,6 +68,12 @@ std::vector<SaveLoadCase> SaveLoadCases() {
          AFX_IDP_FAILED_TO_CREATE_DOC, AFX_IDP_FAILED_ACCESS_WRITE},
         {"file accessDenied, save, named", [] { throw FileError(CFileException::accessDenied, "/tmp/x.bdx"); },
          true, AFX_IDP_FAILED_TO_CREATE_DOC, AFX_IDP_FAILED_ACCESS_WRITE},
+        // A folder opened as a file: access is denied by the system, and the
+        // message says what the path is, loading or saving.
+        {"folder, load", [] { throw CFileException(CFileException::accessDenied, EISDIR); }, false,
+         AFX_IDP_FAILED_TO_OPEN_DOC, AFX_IDP_FAILED_IS_FOLDER},
+        {"folder, save, named", [] { throw CFileException(CFileException::accessDenied, EISDIR, "/tmp/d"); }, true,
+         AFX_IDP_FAILED_TO_SAVE_DOC, AFX_IDP_FAILED_IS_FOLDER},
         {"file diskFull, save", [] { throw FileError(CFileException::diskFull); }, true, AFX_IDP_FAILED_TO_SAVE_DOC,
          AFX_IDP_FAILED_DISK_FULL},
         {"file diskFull, load", [] { throw FileError(CFileException::diskFull, kPath); }, false,
@@ -223,6 +231,9 @@ TEST(ReportException, EveryFileCauseHasADescription) {
         const CString text = GetReportText(FileError(cause, "/a/b.bdt"));
         EXPECT_NE(text.find("/a/b.bdt"), CString::npos) << text;
     }
+    // A folder where a file was expected is named as one.
+    EXPECT_EQ(GetReportText(CFileException(CFileException::accessDenied, EISDIR, "/a/notes")),
+              "Could not open /a/notes: it is a folder, not a file.");
 }
 
 // ---- ShowMessageAndAbort and the command guard ------------------------------------

@@ -180,8 +180,16 @@ TEST(MenuTables, TheMainMenuBuildsItsPopupsAndUpdatesBeforeShowing) {
     int hooks = 0;
     router.BuildMenuBar(bar, resources::FindMenu(1), [&](QMenu&, const resources::MenuItem&) { ++hooks; });
     QStringList titles;
-    for (QAction* a : bar.actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Window", "&Help"}));
+    for (QAction* a : bar.actions()) titles << (a->isVisible() ? a->text() : QStringLiteral("(hidden)"));
+    // The place of a document window's own menus is a hidden marker.
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "(hidden)", "&Tools", "&Window", "&Help"}));
+    QAction* place = CCommandRouter::MenuMarker(bar, resources::MenuItemKind::DocumentMenus);
+    ASSERT_EQ(place, bar.actions()[3]);
+    // A document window's menus built there come before Tools.
+    const std::vector<QMenu*> added = router.BuildMenuBar(bar, resources::FindMenu(2), {}, place);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(bar.actions()[3], added[0]->menuAction());
+    EXPECT_EQ(added[0]->title(), QStringLiteral("&Database"));
     QMenu* view = bar.actions()[2]->menu();
     ASSERT_NE(view, nullptr);
     QMenu* toolbars = view->actions()[0]->menu();

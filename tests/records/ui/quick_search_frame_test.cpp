@@ -29,12 +29,8 @@ protected:
     void SetUp() override {
         RecordWindowTest::SetUp();
         if (IsSkipped()) return;
-        StartProgram();
-        path = dir.File("papers.bdt");
-        rectest::MakeDatabase(path, kRecords);
-        frame = OpenWindow(path);
+        frame = StartWithDatabase("papers.bdt", kRecords, path);
         ASSERT_NE(frame, nullptr);
-        Frame().MdiArea().setActiveSubWindow(frame);
     }
 
     DBQuickSearchView& Quick() { return *frame->GetQuickSearchView(); }

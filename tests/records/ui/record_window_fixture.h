@@ -124,6 +124,17 @@ protected:
         return frame;
     }
 
+    // Starts the program with a database of count generated records at
+    // dir/name and opens its main window, made the active one.
+    DBQuickSearchFrame* StartWithDatabase(const char* name, long count, CString& pathOut) {
+        StartProgram();
+        pathOut = dir.File(name);
+        MakeDatabase(pathOut, count);
+        DBQuickSearchFrame* frame = OpenWindow(pathOut);
+        if (frame != nullptr) Frame().MdiArea().setActiveSubWindow(frame);
+        return frame;
+    }
+
     // Lets the event loop run its pending work (layouts, posted commands,
     // delayed bar shows, idle passes, windows closed by deleteLater).
     static void Settle() {

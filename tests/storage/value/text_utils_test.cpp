@@ -16,8 +16,7 @@
 namespace {
 
 TEST(SortFoldTable, MatchesReviewedFixture) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures" /
-                      "text" / "cp1252_classes.txt";
+    const auto path = std::filesystem::path(BX_FIXTURES_DIR) / "text" / "cp1252_classes.txt";
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << path;
     InitSortFoldTable();
