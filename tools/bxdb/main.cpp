@@ -1,8 +1,10 @@
 // bxdb: a diagnostic tool for the program's paged files.
 //
 //   bxdb header FILE   the common header fields, one "name: value" a line
-//   bxdb check FILE    verifies every B-tree and the free chain; prints "ok"
-//                      and exits 0, or one line per fault and exits 1
+//   bxdb check FILE    verifies every B-tree and the free chain (a database's
+//                      ".bdt" or ".bdx" as the database reads it, opened
+//                      read-only); prints "ok" and exits 0, or one line per
+//                      fault and exits 1
 //
 // Every subcommand but header first loads the workforms of the program's
 // Forms folder beside the executable (--forms FOLDER: another folder), as
@@ -27,7 +29,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"header", bxdb::HeaderCommand, "header FILE    print the common file header"},
-    {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain"},
+    {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain (a database's with its trees)"},
     {"gen", bxdb::GenCommand, "gen FILE --records N [--seed S] [--commit-every K | --bulk] [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]  add generated records"},
     {"dump", bxdb::DumpCommand, "dump FILE [--records]  header data, typed blocks, slots (and records)"},
     {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
