@@ -89,7 +89,10 @@ int Report(const BTCheckResult& result, std::ostream& out) {
 // read-only; -1 when the database does not open, with the reason in why.
 int CheckDatabase(const std::string& path, const std::string& dataPath, bool keyFile, std::ostream& out,
                   std::string& why) {
-    std::ostringstream openErr;
+    // The messages of the open are the reason; the stream outlives the call,
+    // since the message box that writes to it stays installed.
+    static std::ostringstream openErr;
+    openErr.str("");
     std::unique_ptr<DBDatabase> db = OpenDatabase(dataPath, false, openErr);
     if (!db) {
         why = openErr.str();
