@@ -11,6 +11,7 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/recent_file_list.h"
+#include "storage/db/workform.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ CFileSearchPath& GetListSearchPath() {
 
 void InitFileSearchPaths() {
     FillSearchPath(GetDatabaseSearchPath(), "*.BDT", "Database", g_DatabaseFilePath);
-    FillSearchPath(GetWorkformSearchPath(), "*.BWF", "Forms", g_WorkformFilePath);
+    FillSearchPath(GetWorkformSearchPath(), "*.BWF", kProgramWorkformFolder, g_WorkformFilePath);
     FillSearchPath(GetOutputStyleSearchPath(), "*.BOS", "Styles", g_OutputStyleFilePath);
     FillSearchPath(GetListSearchPath(), "*.BJL", "Lists", g_ListsFilePath);
 }

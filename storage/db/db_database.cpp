@@ -179,6 +179,12 @@ void DBDatabase::Delete() {
 }
 
 void DBDatabase::CopyTo(const CString& path) {
+    // Between commits the files hold pages of the open transaction that the
+    // cache spilled, under the last commit's headers: commit first, so that
+    // the copy is the database as it stands. A read-only database holds only
+    // committed bytes.
+    if (IsOpen() && IsWritable())
+        Commit();
     BTPagedFile::CopyTo(path);
     m_keyFile.CopyTo(ChangeFileExtension(path, dbformat::kKeyExtension));
 }

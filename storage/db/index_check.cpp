@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "base/string_utils.h"
@@ -83,10 +84,46 @@ void CompareKeySets(Report& report, const KeySets& expected, const KeySets& actu
     }
 }
 
-KeySets ReadTextStore(BTStringKeyStore& store) {
+using StoredSets = std::vector<std::pair<CString, DBRecordSet>>;
+
+KeySets IdsByKey(const StoredSets& stored) {
     KeySets sets;
-    for (auto& [key, set] : term_store::ReadAll(store)) sets[key] = SetIds(set);
+    for (const auto& [key, set] : stored) sets[key] = SetIds(set);
     return sets;
+}
+
+KeySets ReadTextStore(BTStringKeyStore& store) { return IdsByKey(term_store::ReadAll(store)); }
+
+// Every display form each key is given by some record, field by field (the
+// form a record names a set with is the first one of its fields gives; any
+// field's form is accepted).
+using KeyNames = std::map<CString, std::set<CString>>;
+
+KeyNames ExpectedNames(const DBTermIndex& index, const std::vector<DBRecord*>& records) {
+    KeyNames names;
+    for (const DBRecord* r : records)
+        for (int field : index.GetFields()) {
+            const CString& text = r->GetField(field).GetText();
+            if (text.empty())
+                continue;
+            DBFieldIndex::TermMap terms;
+            index.CutTerms(text, terms);
+            for (const auto& [key, display] : terms) names[key].insert(display);
+        }
+    return names;
+}
+
+// A stored set's name must be the display form one of its members gives.
+void CompareNames(Report& report, const KeyNames& expected, const StoredSets& stored) {
+    for (const auto& [key, set] : stored) {
+        auto e = expected.find(key);
+        if (e == expected.end())
+            continue;  // reported as a key that should not be there
+        const CString& name = set.GetName().GetText();
+        if (e->second.count(name) == 0)
+            report.Add(Join({Quoted(key), ": named \"", name, "\", which no member gives (\"", *e->second.begin(),
+                             "\")"}));
+    }
 }
 
 KeySets ReadIntStore(BTIntKeyStore& store, char tag) {
@@ -189,7 +226,9 @@ std::vector<CString> VerifyIndexes(DBDatabase& db) {
         for (const DBRecord* r : records)
             for (const auto& term : t.index->CollectTerms(*r)) expected[term.first].push_back(r->GetRecordID());
         Report report(out, t.name);
-        CompareKeySets(report, expected, ReadTextStore(t.index->GetStore()));
+        const StoredSets stored = term_store::ReadAll(t.index->GetStore());
+        CompareKeySets(report, expected, IdsByKey(stored));
+        CompareNames(report, ExpectedNames(*t.index, records), stored);
     }
     {
         DBDateIndex& dates = indexes.GetDateIndex();

@@ -5,9 +5,9 @@
 // records, for tools and benchmarks.
 //
 // Compared: the workform index and the six field indexes key by key (each
-// key's set of record ids; the names of the sets are not compared, since a
-// set is named by whichever record last joined it), and every built sort
-// slot entry by entry, in order.
+// key's set of record ids; a term set's name must be the display form that
+// one of its members gives for the key, whichever member that is), and every
+// built sort slot entry by entry, in order.
 
 #include <vector>
 

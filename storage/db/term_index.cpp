@@ -24,7 +24,7 @@ void DBFieldIndex::AddTerms(LONG id, std::string_view text) {
 void DBFieldIndex::RemoveTerms(LONG id, std::string_view text) {
     TermMap terms;
     CutTerms(text, terms);
-    for (const auto& term : terms) RemoveTermKey(term.first, id);
+    for (const auto& [key, display] : terms) RemoveTermKey(key, display, id);
 }
 
 DBFieldIndex::TermMap DBFieldIndex::CollectTerms(const DBRecord& record) const {
@@ -55,16 +55,20 @@ void DBFieldIndex::UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRe
     TermMap before = CollectTerms(oldRecord);
     TermMap after = CollectTerms(newRecord);
     LONG id = newRecord.GetRecordID();
-    for (const auto& term : before)
-        if (after.find(term.first) == after.end())
-            RemoveTermKey(term.first, id);
-    for (const auto& [key, display] : after)
-        if (before.find(key) == before.end())
+    for (const auto& [key, display] : before)
+        if (after.find(key) == after.end())
+            RemoveTermKey(key, display, id);
+    for (const auto& [key, display] : after) {
+        auto old = before.find(key);
+        if (old == before.end())
             AddTermKey(key, display, id);
+        else if (old->second != display)
+            RenameTermKey(key, display);
+    }
 }
 
 void DBFieldIndex::RemoveRecord(const DBRecord& record) {
-    for (const auto& term : CollectTerms(record)) RemoveTermKey(term.first, record.GetRecordID());
+    for (const auto& [key, display] : CollectTerms(record)) RemoveTermKey(key, display, record.GetRecordID());
 }
 
 DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* found) {
@@ -75,17 +79,21 @@ DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* fou
     return set;
 }
 
-bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id) {
+bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id,
+                       const std::function<void(DBRecordSet&)>& beforeRewrite) {
     bool found = false;
     DBRecordSet set = ReadTermSet(store, key, &found);
     if (!found)
         return false;
     const bool held = set.Contains(id);
     set.Remove(id);
-    if (set.GetCount() > 0)
+    if (set.GetCount() > 0) {
+        if (beforeRewrite)
+            beforeRewrite(set);
         store.RewriteObject(set, key);
-    else
+    } else {
         store.DeleteObject(key);
+    }
     return held;
 }
 
@@ -220,9 +228,45 @@ void DBTermIndex::AddTermKey(const CString& key, const CString& display, LONG id
     m_store.RewriteObject(set, key);
 }
 
-void DBTermIndex::RemoveTermKey(const CString& key, LONG id) {
-    if (!RemoveFromTermSet(m_store, key, id))
+void DBTermIndex::RenameTermKey(const CString& key, const CString& display) {
+    if (display.empty())
+        return;
+    bool found = false;
+    DBRecordSet set = ReadTermSet(m_store, key, &found);
+    if (!found || set.GetName().GetText() == display)
+        return;
+    set.SetName(CStyledString(display));
+    m_store.RewriteObject(set, key);
+}
+
+void DBTermIndex::RemoveTermKey(const CString& key, const CString& display, LONG id) {
+    auto handOnName = [&](DBRecordSet& set) {
+        if (display.empty() || set.GetName().GetText() != display)
+            return;
+        // The leaving record may have named the set: a member that stays
+        // gives the name, so that it stays one of its members' forms.
+        CString next = MemberDisplay(set.GetNext(-1), key);
+        if (next.empty())
+            m_bNeedsRebuild = true;
+        else if (next != display)
+            set.SetName(CStyledString(next));
+    };
+    if (!RemoveFromTermSet(m_store, key, id, handOnName))
         m_bNeedsRebuild = true;
+}
+
+CString DBTermIndex::MemberDisplay(LONG id, const CString& key) const {
+    if (m_pDatabase == nullptr || id < 0)
+        return {};
+    DBRecord record;
+    record.m_bAutoDelete = false;
+    record.SetDatabase(m_pDatabase);
+    if (!m_pDatabase->GetRecordStore().ReadObject(record, static_cast<DWORD>(id)))
+        return {};
+    record.SetRecordID(id);
+    TermMap terms = CollectTerms(record);
+    auto it = terms.find(key);
+    return it == terms.end() ? CString() : it->second;
 }
 
 void DBTermIndex::FindTerms(std::string_view text, DBRecordSet& result) {
@@ -317,7 +361,7 @@ void DBDateIndex::AddTermKey(const CString& key, const CString&, LONG id) {
     tree.RewriteObject(set, packed);
 }
 
-void DBDateIndex::RemoveTermKey(const CString& key, LONG id) {
+void DBDateIndex::RemoveTermKey(const CString& key, const CString&, LONG id) {
     BTIntKeyStore& tree = key[0] == 'S' ? m_start : m_end;
     DWORD packed = ParseHex8(std::string_view(key).substr(1));
     DBRecordSet set;

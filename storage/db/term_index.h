@@ -32,11 +32,16 @@
 //      in at least one field of the index; no stored set is empty.
 //   2. Upkeep changes only the keys whose membership changes: an update
 //      compares the term sets taken over all of the index's fields.
+//   3. A set's name is the display form that one of its members gives for
+//      its key: an edit that keeps a key but changes its spelling renames
+//      the set ("smith, j." -> "Smith, J."), and a record that leaves a set
+//      it named hands the name to a member that stays.
 //
 // FROZEN: the packed date layout and the key rules are stored in every key
 // file.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -75,7 +80,8 @@ public:
     void AddRecord(const DBRecord& record) override;
     // Nothing when no field of the list changed; else the terms of all the
     // index's fields before and after are compared, and only the keys that
-    // gain or lose the record change.
+    // gain or lose the record change, besides the keys the record keeps with
+    // a new display form (renamed when the stored name differs).
     void UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) override;
     void RemoveRecord(const DBRecord& record) override;
 
@@ -92,7 +98,10 @@ public:
 
 protected:
     virtual void AddTermKey(const CString& key, const CString& display, LONG id) = 0;
-    virtual void RemoveTermKey(const CString& key, LONG id) = 0;
+    // display: the form the record gave for the key.
+    virtual void RemoveTermKey(const CString& key, const CString& display, LONG id) = 0;
+    // The record keeps the key with a new display form. Nothing by default.
+    virtual void RenameTermKey(const CString& /*key*/, const CString& /*display*/) {}
 
     bool m_bNeedsRebuild = false;
 
@@ -104,8 +113,10 @@ private:
 DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* found = nullptr);
 // Takes id out of key's set; the key goes with its last member. False when
 // there was no such key or its set did not hold id (the index is out of
-// step with the records and wants a rebuild).
-bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id);
+// step with the records and wants a rebuild). beforeRewrite, when given,
+// sees a set that keeps members before it is written back.
+bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id,
+                       const std::function<void(DBRecordSet&)>& beforeRewrite = {});
 
 class DBTermIndex : public DBFieldIndex {
 public:
@@ -137,9 +148,16 @@ public:
 
 protected:
     void AddTermKey(const CString& key, const CString& display, LONG id) override;
-    void RemoveTermKey(const CString& key, LONG id) override;
+    // When the set keeps members and was named by the record's display
+    // form, the name becomes the form its first remaining member gives.
+    void RemoveTermKey(const CString& key, const CString& display, LONG id) override;
+    void RenameTermKey(const CString& key, const CString& display) override;
 
 private:
+    // The display form the stored record id gives for key ("" when it is not
+    // stored or does not hold the key).
+    CString MemberDisplay(LONG id, const CString& key) const;
+
     BTStringKeyStore m_store;
     DBTermExtractor m_extractor;
     DBDatabase* m_pDatabase = nullptr;
@@ -179,7 +197,7 @@ public:
 
 protected:
     void AddTermKey(const CString& key, const CString& display, LONG id) override;
-    void RemoveTermKey(const CString& key, LONG id) override;
+    void RemoveTermKey(const CString& key, const CString& display, LONG id) override;
 
 private:
     // Unites the sets of tree from one end while keep(key) holds.

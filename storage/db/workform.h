@@ -163,3 +163,7 @@ private:
 
 // The program's one workform list.
 CWorkformList& GetWorkformList();
+
+// The folder beside the program that holds its standard workforms (the
+// first folder the program lists workforms from; bxdb loads it).
+inline constexpr const char* kProgramWorkformFolder = "Forms";

@@ -7,6 +7,14 @@
 // without a known header (sort indexes, other kinds of files) are found among
 // the pages; every page must be in exactly one tree or on the free chain.
 //
+// A database's file (".bdt" or ".bdx") is checked as the program reads it:
+// the database is opened read-only and every tree is walked with its
+// concrete tree (key order, entry and key lengths) and, for the sort slots,
+// the headers the database holds (DBDatabase::GetCheckTrees). When the
+// database does not open (a key file without its data file, a version that
+// needs an upgrade, damage met while opening), the first line says so and
+// the structural check below runs instead.
+//
 // A database file with a rollback journal beside it ("NAME.bdt-journal") is
 // between a crash and the open that rolls the journal back: its bytes are
 // not a committed state, so the check reports the journal and fails
@@ -14,12 +22,15 @@
 // roll it back).
 
 #include <ostream>
+#include <sstream>
 
 #include "storage/tree/btree_check.h"
 #include "storage/file/journal_format.h"
 #include "storage/file/paged_file.h"
 #include "storage/file/paged_file_format.h"
+#include "storage/db/db_database.h"
 #include "tools/bxdb/commands.h"
+#include "tools/bxdb/db_commands.h"
 #include "tools/bxdb/file_access.h"
 
 namespace bxdb {
@@ -64,6 +75,46 @@ void KeyFileTrees(const std::string& keyPath, std::vector<BTCheckTree>& trees, s
         AddTree(trees, "duplicate index", area, off + 2 + 2 + 4 + 4 + 2 + 4);
 }
 
+int Report(const BTCheckResult& result, std::ostream& out) {
+    if (result.IsOk()) {
+        out << "ok\n";
+        return 0;
+    }
+    for (const CString& fault : result.m_faults)
+        out << fault << "\n";
+    return 1;
+}
+
+// The database's own check of one of its files (0 sound, 1 faults), opened
+// read-only; -1 when the database does not open, with the reason in why.
+int CheckDatabase(const std::string& path, const std::string& dataPath, bool keyFile, std::ostream& out,
+                  std::string& why) {
+    // The messages of the open are the reason; the stream outlives the call,
+    // since the message box that writes to it stays installed.
+    static std::ostringstream openErr;
+    openErr.str("");
+    std::unique_ptr<DBDatabase> db = OpenDatabase(dataPath, false, openErr);
+    if (!db) {
+        why = openErr.str();
+        if (why.rfind("bxdb: ", 0) == 0)
+            why.erase(0, 6);
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+        return -1;
+    }
+    int rc = 0;
+    try {
+        BTPagedFile& file = keyFile ? db->GetKeyFile() : static_cast<BTPagedFile&>(*db);
+        rc = Report(CheckPagedFile(file, db->GetCheckTrees(keyFile), true), out);
+    } catch (const CException& e) {
+        CString text;
+        e.GetErrorMessage(text);
+        out << path << ": " << text << "\n";
+        rc = 1;
+    }
+    db->Close();  // read-only: writes nothing
+    return rc;
+}
+
 }  // namespace
 
 int CheckCommand(const Args& args, std::ostream& out, std::ostream& err) {
@@ -78,12 +129,18 @@ int CheckCommand(const Args& args, std::ostream& out, std::ostream& err) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     if (ext == ".bdt" || ext == ".bdx") {
-        const std::string journalPath = path.substr(0, dot) + ".bdt" + journal::kSuffix;
+        const std::string dataPath = path.substr(0, dot) + ".bdt";
+        const std::string journalPath = dataPath + journal::kSuffix;
         if (CFile::Exists(journalPath)) {
             out << "a rollback journal is left beside the database (" << journalPath
                 << "): open the database to roll it back\n";
             return 1;
         }
+        std::string why;
+        const int rc = CheckDatabase(path, dataPath, ext == ".bdx", out, why);
+        if (rc >= 0)
+            return rc;
+        out << "the database did not open (" << why << "): structural check only\n";
     }
     BTHeaderRecord record;
     std::vector<BYTE> area;
@@ -100,13 +157,7 @@ int CheckCommand(const Args& args, std::ostream& out, std::ostream& err) {
     }
     BTCheckResult result = CheckPagedFile(*file, trees, true);
     file->Abort();
-    if (result.IsOk()) {
-        out << "ok\n";
-        return 0;
-    }
-    for (const CString& fault : result.m_faults)
-        out << fault << "\n";
-    return 1;
+    return Report(result, out);
 }
 
 }  // namespace bxdb

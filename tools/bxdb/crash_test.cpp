@@ -5,12 +5,25 @@
 // random moment, KILLS times over (default 200). After each kill the
 // database must open (`bxdb stats`, which rolls back the journal), hold the
 // last figure the child printed or the one it was about to print, and pass
-// `bxdb check` on both files. Every fifth round runs instead with
-// `--crash-at-sync M` (M = 1, 2, 3, ...): the child's files are put back to
-// what its syncs made durable at the M-th sync, so a torn journal, a torn
-// commit and a crash between the key file's and the data file's syncs are
-// all reached, not left to timing. The database starts afresh every 25
+// `bxdb check` on both files; every fifth round (the phase moving on by one
+// each time the database starts afresh, so that both kinds of round are
+// met) `bxdb verify-indexes` must pass too. Every fifth round runs instead
+// with `--crash-at-sync M` (M = 1, 2, 3, ...): the child's files are put
+// back to what its syncs made durable at the M-th sync, so a torn journal, a
+// torn commit and a crash between the key file's and the data file's syncs
+// are all reached, not left to timing. The database starts afresh every 25
 // rounds, so every round stays cheap.
+//
+// The kill moment is uniform over the time a whole run takes at the
+// database's present size (a run on 1,800 records takes about twice as
+// long as one on a new database): every other time the database starts
+// afresh, the first round that meets a size band of 500 records runs to its
+// end unkilled and times it for the rounds after, so that the window
+// follows the load of the machine as well. The summary counts the kills by the commits their
+// run had printed (0 to 3), to show how they spread over a run.
+// A round is left out only when the database did not exist yet (the kill
+// came before `bxdb gen` had made both files); every other round is
+// checked, an empty database included.
 //
 // Exit code 0 when every round held; 1 with a line per failure.
 
@@ -20,6 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -108,6 +122,13 @@ long LastCommitted(const std::string& out, long none) {
     return last;
 }
 
+// The database exists once its key file, which Create makes last, holds its
+// header area (1024 bytes, storage/file/paged_file_format.h).
+bool DatabaseExists(const std::string& key) {
+    struct stat st;
+    return stat(key.c_str(), &st) == 0 && st.st_size >= 1024;
+}
+
 long RecordsOf(const std::string& statsOut) {
     const std::string tag = "records: ";
     const std::size_t pos = statsOut.find(tag);
@@ -148,34 +169,28 @@ int main(int argc, char** argv) {
     };
 
     std::mt19937 rng(20261226);
-    const long perRun = 150, every = 50;
-    // The kill moment is uniform over the time one whole run takes.
-    long windowUs = 0;
-    {
-        removeAll();
-        const auto t0 = std::chrono::steady_clock::now();
-        const Run whole = Spawn({bxdb, "gen", db, "--records", std::to_string(perRun), "--commit-every", "50"}, -1);
-        if (!WIFEXITED(whole.status) || WEXITSTATUS(whole.status) != 0) {
-            std::cout << "bxdb gen failed: " << whole.out << "\n";
-            return 1;
-        }
-        windowUs = std::max<long>(
-            1000, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - t0)
-                                        .count()));
-    }
+    const long perRun = 150, every = 50, band = 500;
+    // Microseconds a whole run takes, by size band of the database it runs on.
+    std::vector<long> windowUs;
+    std::vector<bool> timedSinceFresh;
     long committed = 0;      // records of the last known commit
     int journals = 0;  // rounds that left a journal to roll back
-    int killed = 0, faultRuns = 0, rounds = 0, failures = 0, finishedEarly = 0;
+    int killed = 0, faultRuns = 0, rounds = 0, failures = 0, finishedEarly = 0, timed = 0, verified = 0,
+        notMade = 0;
+    int killedAfter[4] = {0, 0, 0, 0};  // kills by the commits the run had printed
     const auto start = std::chrono::steady_clock::now();
 
     while (killed < kills) {
         if (rounds % 25 == 0) {
             removeAll();
             committed = 0;
+            if (rounds % 50 == 0)
+                timedSinceFresh.assign(timedSinceFresh.size(), false);
         }
         ++rounds;
         const bool faultRound = rounds % 5 == 0;
+        const bool verifyRound = (rounds + rounds / 25) % 5 == 0;
+        const std::size_t sizeBand = static_cast<std::size_t>(committed / band);
         std::vector<std::string> gen = {bxdb, "gen", db, "--records", std::to_string(perRun), "--seed",
                                         std::to_string(rounds), "--commit-every", std::to_string(every)};
         Run run;
@@ -184,12 +199,30 @@ int main(int argc, char** argv) {
             gen.push_back("--crash-at-sync");
             gen.push_back(std::to_string(1 + (faultRuns - 1) % 12));
             run = Spawn(gen, -1);
+        } else if (sizeBand >= windowUs.size() || !timedSinceFresh[sizeBand]) {
+            // The first run on this size band: timed to its end.
+            const auto t0 = std::chrono::steady_clock::now();
+            run = Spawn(gen, -1);
+            const long us = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+            if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+                std::cout << "round " << rounds << ": bxdb gen failed: " << run.out << "\n";
+                return 1;
+            }
+            windowUs.resize(std::max(windowUs.size(), sizeBand + 1), 0);
+            timedSinceFresh.resize(windowUs.size(), false);
+            windowUs[sizeBand] = std::max<long>(1000, us);
+            timedSinceFresh[sizeBand] = true;
+            ++timed;
         } else {
-            run = Spawn(gen, std::uniform_int_distribution<long>(0, windowUs - 1)(rng));
-            if (run.killed)
+            run = Spawn(gen, std::uniform_int_distribution<long>(0, windowUs[sizeBand] - 1)(rng));
+            if (run.killed) {
                 ++killed;
-            else
+                const long runCommits = (LastCommitted(run.out, committed) - committed) / every;
+                ++killedAfter[std::clamp<long>(runCommits, 0, 3)];
+            } else {
                 ++finishedEarly;
+            }
         }
         const long printed = LastCommitted(run.out, committed);
         if (access(journalPath.c_str(), F_OK) == 0)
@@ -200,10 +233,10 @@ int main(int argc, char** argv) {
         const bool allowed = count == printed || (count == printed + every && count <= committed + perRun);
         std::string fault;
         const bool opened = WIFEXITED(stats.status) && WEXITSTATUS(stats.status) == 0;
-        if (!opened && committed == 0 && printed == 0) {
-            // Killed while the database was still being made: nothing was
-            // ever committed, so there is nothing to keep (the files may be
-            // missing or the key file not made yet). Start it afresh.
+        if (!opened && committed == 0 && printed == 0 && !DatabaseExists(key)) {
+            // Killed (or crashed before any sync) while `bxdb gen` was still
+            // making the files: there is no database yet. Start afresh.
+            ++notMade;
             removeAll();
             continue;
         }
@@ -219,6 +252,12 @@ int main(int argc, char** argv) {
             const Run check = Spawn({bxdb, "check", file}, -1);
             if (!WIFEXITED(check.status) || WEXITSTATUS(check.status) != 0 || check.out != "ok\n")
                 fault = "bxdb check " + file + ": " + check.out;
+        }
+        if (fault.empty() && verifyRound) {
+            ++verified;
+            const Run verify = Spawn({bxdb, "verify-indexes", db}, -1);
+            if (!WIFEXITED(verify.status) || WEXITSTATUS(verify.status) != 0 || verify.out != "ok\n")
+                fault = "bxdb verify-indexes: " + verify.out;
         }
         if (!fault.empty()) {
             ++failures;
@@ -236,7 +275,12 @@ int main(int argc, char** argv) {
     rmdir(dir.c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << killed << " kills (window " << windowUs / 1000 << " ms), " << faultRuns << " crashes at a sync, " << finishedEarly
-              << " runs that ended before their kill, " << journals << " journals rolled back, " << failures << " failures, " << seconds << " s\n";
+    std::cout << killed << " kills (after 0/1/2/3 commits of their run: " << killedAfter[0] << "/" << killedAfter[1]
+              << "/" << killedAfter[2] << "/" << killedAfter[3] << "; last windows";
+    for (std::size_t b = 0; b < windowUs.size(); ++b) std::cout << " " << windowUs[b] / 1000;
+    std::cout << " ms by " << band << " records), " << faultRuns << " crashes at a sync, " << timed
+              << " timed runs, " << finishedEarly << " runs that ended before their kill, " << notMade
+              << " rounds before the database existed, " << verified << " index verifications, " << journals
+              << " journals rolled back, " << failures << " failures, " << seconds << " s\n";
     return failures == 0 ? 0 : 1;
 }

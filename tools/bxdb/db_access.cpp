@@ -5,7 +5,10 @@
 #include "platform/core/report.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
+#include "base/path_parts.h"
+#include "platform/core/file_system.h"
 #include "storage/db/db_database.h"
+#include "storage/db/workform.h"
 #include "tools/bxdb/db_commands.h"
 
 namespace bxdb {
@@ -26,7 +29,47 @@ private:
     std::ostream& m_err;
 };
 
+struct LoadedForms {
+    std::string folder;
+    int count = 0;
+};
+
+LoadedForms& Forms() {
+    static LoadedForms forms;
+    return forms;
+}
+
 }  // namespace
+
+bool LoadWorkforms(Args& args, std::ostream& err) {
+    std::string folder = GetProgramFolder() + kProgramWorkformFolder;
+    bool given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--forms")
+            continue;
+        if (i + 1 >= args.size()) {
+            err << "bxdb: --forms needs a folder\n";
+            return false;
+        }
+        folder = args[i + 1];
+        given = true;
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        break;
+    }
+    CStringArray names;
+    if (given && GetFileSystem().ListFolder(folder, names) != 0) {
+        err << "bxdb: cannot read the workform folder " << folder << "\n";
+        return false;
+    }
+    CStringArray skipped;
+    Forms().folder = folder;
+    Forms().count = GetWorkformList().LoadFolder(folder, &skipped);
+    for (const CString& path : skipped) err << "bxdb: skipped the workform file " << ToUtf8(path) << "\n";
+    return true;
+}
+
+const std::string& GetWorkformFolder() { return Forms().folder; }
+int GetWorkformCount() { return Forms().count; }
 
 std::unique_ptr<DBDatabase> OpenDatabase(const std::string& path, bool writable, std::ostream& err) {
     static std::unique_ptr<PrintingMessageBox> box;
@@ -74,6 +117,16 @@ std::string Printable(const std::string& text) {
         }
     }
     return ToUtf8(out);
+}
+
+std::string QuotedText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return '"' + Printable(escaped) + '"';
 }
 
 }  // namespace bxdb

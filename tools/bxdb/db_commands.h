@@ -29,10 +29,22 @@ int SearchCommand(const Args& args, std::ostream& out, std::ostream& err);
 // writable). Questions (older version, missing key file) are printed to err
 // and declined. Null, with a message on err, when it cannot be opened.
 std::unique_ptr<DBDatabase> OpenDatabase(const std::string& path, bool writable, std::ostream& err);
+// Loads the workforms the program would list, before a database
+// subcommand: the ".bwf" files of the program's Forms folder beside the
+// executable, or of FOLDER when args hold "--forms FOLDER" (taken out of
+// args). False, with a message on err, when --forms lacks its folder or
+// names one that cannot be read.
+bool LoadWorkforms(Args& args, std::ostream& err);
+// The folder LoadWorkforms read and the number of workforms it added.
+const std::string& GetWorkformFolder();
+int GetWorkformCount();
 // A whole decimal number; false for anything else.
 bool ParseNumber(const std::string& text, long long& value);
 // Text of the program (Windows-1252) for the terminal: UTF-8, with control
 // characters as \n, \r, \t or \xHH.
 std::string Printable(const std::string& text);
+// Printable text in double quotes, with " and \ escaped as \" and \\ so
+// that the quotes delimit it.
+std::string QuotedText(const std::string& text);
 
 }  // namespace bxdb

@@ -1,6 +1,7 @@
 // bxdb dump FILE [--records]: the header data, the typed blocks and the sort
-// slots of a database; with --records every record as text (id, number,
-// workform, times, each non-empty field with its style runs).
+// slots of a database, and the workform folder bxdb loaded; with --records
+// every record as text (id, number, workform, times, each non-empty field
+// with its style runs). Texts are quoted, with " and \ escaped.
 
 #include <ostream>
 
@@ -32,7 +33,7 @@ void SetLine(std::ostream& out, const char* name, const DBRecordSet& set) {
 
 void ListLine(std::ostream& out, const char* name, const CStringArray& list) {
     out << "  " << name << ": " << list.size() << " words";
-    for (std::size_t i = 0; i < list.size(); ++i) out << (i == 0 ? ": " : ", ") << '"' << Printable(list[i]) << '"';
+    for (std::size_t i = 0; i < list.size(); ++i) out << (i == 0 ? ": " : ", ") << QuotedText(list[i]);
     out << "\n";
 }
 
@@ -58,12 +59,12 @@ void DumpRecord(std::ostream& out, DBDatabase& db, LONG id) {
         const CStyledString& s = r.GetField(f);
         if (s.IsEmpty())
             continue;
-        out << "  field " << f << ": \"" << Printable(s.GetText()) << "\"\n";
+        out << "  field " << f << ": " << QuotedText(s.GetText()) << "\n";
         const CStyleRunArray& runs = s.GetRuns();
         for (int i = 0; i < runs.GetSize(); ++i) {
             const CStyleRun& run = runs[i];
             out << "    run " << run.length << " flags 0x" << std::hex << run.flags << std::dec << " size "
-                << run.pointSize << " face \"" << Printable(std::string(run.GetFace())) << "\"\n";
+                << run.pointSize << " face " << QuotedText(std::string(run.GetFace())) << "\n";
         }
     }
 }
@@ -91,8 +92,8 @@ int DumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
         return 2;
     try {
         out << "kind: " << db->GetKind() << "\nversion: " << db->GetVersion() << "\n";
-        out << "title: \"" << Printable(db->GetTitle()) << "\"\ncomments: \"" << Printable(db->GetComments())
-            << "\"\n";
+        out << "title: " << QuotedText(db->GetTitle()) << "\ncomments: " << QuotedText(db->GetComments()) << "\n";
+        out << "workforms: " << GetWorkformCount() << " from " << GetWorkformFolder() << "\n";
         out << "free pages: " << db->GetFreePageCount() << ", first free page " << db->GetFirstFreePage() << "\n";
         out << "header data:\n";
         static const char* const names[] = {"record store", "groups store", "typed-object store", "workform index",
@@ -140,7 +141,7 @@ int DumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
         out << "groups: " << db->GetGroupCount() << "\n";
         for (int i = 0; i < db->GetGroupCount(); ++i) {
             const DBRecordSet* g = db->GetGroup(i);
-            out << "  \"" << Printable(g->GetName().GetText()) << "\": " << g->GetCount() << " records\n";
+            out << "  " << QuotedText(g->GetName().GetText()) << ": " << g->GetCount() << " records\n";
         }
         if (records) {
             const DBRecordSet& all = db->GetAllRecords();

@@ -1,8 +1,15 @@
 // bxdb: a diagnostic tool for the program's paged files.
 //
 //   bxdb header FILE   the common header fields, one "name: value" a line
-//   bxdb check FILE    verifies every B-tree and the free chain; prints "ok"
-//                      and exits 0, or one line per fault and exits 1
+//   bxdb check FILE    verifies every B-tree and the free chain (a database's
+//                      ".bdt" or ".bdx" as the database reads it, opened
+//                      read-only); prints "ok" and exits 0, or one line per
+//                      fault and exits 1
+//
+// Every subcommand but header first loads the workforms of the program's
+// Forms folder beside the executable (--forms FOLDER: another folder), as
+// the program does at start-up: a database's workform index and searches by
+// workform depend on them.
 //
 // Exit code 2: a usage error, or a file that cannot be opened as a paged
 // file. The tool links only the core libraries.
@@ -22,7 +29,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"header", bxdb::HeaderCommand, "header FILE    print the common file header"},
-    {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain"},
+    {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain (a database's with its trees)"},
     {"gen", bxdb::GenCommand, "gen FILE --records N [--seed S] [--commit-every K | --bulk] [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]  add generated records"},
     {"dump", bxdb::DumpCommand, "dump FILE [--records]  header data, typed blocks, slots (and records)"},
     {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
@@ -35,6 +42,7 @@ int Usage() {
     std::cerr << "usage: bxdb COMMAND ARGS...\n";
     for (const Command& c : kCommands)
         std::cerr << "  bxdb " << c.help << "\n";
+    std::cerr << "  every COMMAND but header takes --forms FOLDER (default: Forms beside bxdb)\n";
     return 2;
 }
 
@@ -45,8 +53,14 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string name = argv[1];
     bxdb::Args args(argv + 2, argv + argc);
-    for (const Command& c : kCommands)
-        if (name == c.name)
-            return c.run(args, std::cout, std::cerr);
+    for (const Command& c : kCommands) {
+        if (name != c.name)
+            continue;
+        // Every subcommand but header may open a database, whose workform
+        // index and searches need the workforms the program lists.
+        if (name != "header" && !bxdb::LoadWorkforms(args, std::cerr))
+            return 2;
+        return c.run(args, std::cout, std::cerr);
+    }
     return Usage();
 }

@@ -17,6 +17,8 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_header_format.h"
 #include "storage/db/db_record.h"
+#include "storage/db/index_check.h"
+#include "base/string_utils.h"
 #include "tests/storage/archive_bytes.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -541,4 +543,37 @@ TEST_F(DatabaseFixture, CopyRenameAndDeleteMoveBothFiles) {
     db.Delete();
     EXPECT_FALSE(CFile::Exists(dir.File("moved.bdt")));
     EXPECT_FALSE(CFile::Exists(dir.File("moved.bdx")));
+}
+
+// Save As copies the files while the database is open: the pages of the open
+// transaction that the cache spilled must not reach the copy under the last
+// commit's headers. The copy holds every record, committed or not.
+TEST_F(DatabaseFixture, CopyOfAnOpenDatabaseWithUncommittedChangesIsSound) {
+    DBDatabase db;
+    CreateAndOpen(db);
+    auto addMany = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            DBRecord r;
+            r.m_bAutoDelete = false;
+            r.SetField(4, CStyledString("Title " + IntToString(db.GetAllRecords().GetCount()) + CString(300, 'x')));
+            r.SetField(1, CStyledString("Author" + IntToString(i % 37) + ", A."));
+            r.SetRecordNumber(db.GetNextRecordNumber());
+            db.AddRecord(r, db.GetFreeRecordNumber());
+        }
+    };
+    addMany(300);
+    db.Commit();
+    addMany(300);
+    const std::string copyPath = dir.File("copy.bdt");
+    db.CopyTo(copyPath);
+    EXPECT_EQ(db.GetAllRecords().GetCount(), 600);
+    db.Close();
+
+    DBDatabase copy;
+    copy.SetPathName(copyPath);
+    ASSERT_TRUE(copy.Open(CFile::modeRead | CFile::shareDenyWrite));
+    EXPECT_EQ(copy.GetAllRecords().GetCount(), 600);
+    ExpectSound(copy);
+    for (const CString& line : VerifyIndexes(copy)) ADD_FAILURE() << line;
+    copy.Close();
 }

@@ -226,6 +226,64 @@ TEST_F(IndexFixture, ATermInTwoFieldsSurvivesAChangeOfOne) {
     ExpectVerified();
 }
 
+// An edit that keeps a term but changes how it is written renames the term's
+// set; a record that leaves a set it named hands the name to a member that
+// stays. The checker holds every name to a form one of its members gives.
+TEST_F(IndexFixture, SetNamesFollowTheSpellingOfTheirMembers) {
+    struct Case {
+        const char* what;
+        int field;
+        const char* before;
+        const char* after;
+        const char* key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"case only", 1, "smith, j.", "Smith, J.", "SMITH J", "Smith, J."},
+        {"punctuation", 7, "Smith J", "Smith, J.", "SMITH J", "Smith, J."},
+        {"'=' name", 16, "=the beatles", "=The Beatles", "BEATLES", "The Beatles"},
+        {"'=' dropped from a name", 30, "=Jones, K.", "Jones, K", "JONES K", "Jones, K"},
+        {"journal", 10, "nature  genetics", "Nature Genetics", "NATURE GENETICS", "Nature Genetics"},
+        {"keyword among others", 45, "x/protein folding", "x/Protein-Folding", "PROTEIN FOLDING", "Protein-Folding"},
+    };
+    for (const Case& c : cases) {
+        LONG id = Add({{c.field, c.before}});
+        Update(id, c.field, c.after);
+        DBIndexes& ix = Indexes();
+        DBTermIndex& index = c.field == 10 ? ix.GetJournalIndex() : c.field == 45 ? ix.GetKeywordsIndex() : ix.GetAuthorsIndex();
+        DBRecordSet set = index.GetRecordSet(c.key);
+        EXPECT_EQ(Ids(set), (std::set<int>{id})) << c.what;
+        EXPECT_EQ(set.GetName().GetText(), c.name) << c.what;
+        ExpectVerified();
+        db->DeleteRecord(id);
+    }
+
+    // Two spellings of one author: the record added last named the set.
+    LONG lower = Add({{1, "smith, j."}});
+    LONG upper = Add({{1, "Smith, J."}, {4, "War"}});
+    DBTermIndex& authors = Indexes().GetAuthorsIndex();
+    ASSERT_EQ(authors.GetRecordSet("SMITH J").GetName().GetText(), "Smith, J.");
+    // The namer drops the author: the remaining member's form names the set.
+    Update(upper, 1, "");
+    EXPECT_EQ(authors.GetRecordSet("SMITH J").GetName().GetText(), "smith, j.");
+    ExpectVerified();
+    // It comes back and is deleted: the same.
+    Update(upper, 1, "Smith, J.");
+    db->DeleteRecord(upper);
+    EXPECT_EQ(authors.GetRecordSet("SMITH J").GetName().GetText(), "smith, j.");
+    EXPECT_EQ(Ids(authors.GetRecordSet("SMITH J")), (std::set<int>{lower}));
+    ExpectVerified();
+    EXPECT_FALSE(Indexes().NeedsRebuild());
+
+    // A stale name is reported.
+    DBRecordSet set = authors.GetRecordSet("SMITH J");
+    set.SetName(CStyledString("SMITH, J"));
+    authors.GetStore().RewriteObject(set, "SMITH J");
+    std::vector<CString> lines = VerifyIndexes(*db);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("authors index: key \"SMITH J\": named \"SMITH, J\""), CString::npos) << lines[0];
+}
+
 TEST_F(IndexFixture, WorkformIndexMovesIdsAndUnitesByTitle) {
     GetWorkformList().RemoveAll();
     CWorkformDefinition article{"Journal, Article", 0, {}, StandardFieldNames(), ""};
