@@ -225,6 +225,9 @@ void DBDatabase::Abort() { AbortFiles(); }
 void DBDatabase::CommitFiles() {
     if (!IsOpen())
         return;
+    // A rollback that failed goes through first: nothing of what it was to
+    // undo may be committed.
+    FinishFailedRollback();
     // The blocks first (they may add pages); then the journal writes the key
     // pages, the data pages and both headers, syncs both files and removes
     // itself.
@@ -260,7 +263,15 @@ void DBDatabase::AbortFiles() {
         DiscardBuffers();
         return;
     }
-    m_journal.Rollback();  // both files at their last commit, headers loaded again
+    try {
+        m_journal.Rollback();  // both files at their last commit, headers loaded again
+    } catch (...) {
+        // The files are part way back and the memory no longer tells what
+        // they hold: nothing is written until a rollback goes through.
+        m_bRollbackPending = true;
+        throw;
+    }
+    m_bRollbackPending = false;
     ReloadAfterRollback();
 }
 
@@ -324,6 +335,7 @@ void DBDatabase::ReloadAfterRollback() {
 
 void DBDatabase::CloseWithoutWriting() {
     RollBackQuietly();
+    m_bRollbackPending = false;  // a journal left behind is applied at the next open
     CloseScratchFile();
     if (m_keyFile.IsOpen()) {
         m_keyFile.Abort();
@@ -1019,33 +1031,113 @@ void DBDatabase::IndexRemove(const DBRecord& record) {
         m_pDupeIndex->RemoveRecord(record);
 }
 
-void DBDatabase::RollBackFailedChange() {
-    // A change that failed half-way (a write that failed while the cache
-    // made room, an index that could not keep up) left the store and the
-    // indexes disagreeing: the next commit must not keep that, so the
-    // database goes back to its last commit.
+// ---- a record change and its savepoint ---------------------------------------------
+
+bool DBChangesUndoneException::GetErrorMessage(CString& text) const {
+    text = LoadStringResource(DBDatabase::kMsgChangesUndone);
+    if (!m_strCause.empty())
+        text += "\n\n" + m_strCause;
+    return true;
+}
+
+void DBDatabase::FinishFailedRollback() {
+    if (m_bRollbackPending)
+        AbortFiles();  // throws again when the files still cannot be written
+}
+
+void DBDatabase::BeginRecordChange() {
+    FinishFailedRollback();
+    ChangeSavepoint& saved = m_changeSavepoint;
+    for (int t = 0; t < kHeaderTreeCount; ++t)
+        saved.trees[static_cast<std::size_t>(t)] = GetTreeHeader(static_cast<HeaderTree>(t));
+    saved.sortSlots.clear();
+    saved.slotsBuilt.clear();
+    for (const auto& slot : m_sortSlots) {
+        saved.sortSlots.push_back(slot->GetHeader());
+        saved.slotsBuilt.push_back(slot->IsBuilt());
+    }
+    saved.addedId = -1;
+    saved.hasDuplicates = m_pDupeIndex != nullptr;
+    if (saved.hasDuplicates)
+        saved.duplicateRecords = m_duplicateRecords;
+    saved.freeIdHint = m_nFreeIdHint;
+    BeginSavepoint();
+    m_keyFile.BeginSavepoint();
+}
+
+void DBDatabase::EndRecordChange() {
+    EndSavepoint();
+    m_keyFile.EndSavepoint();
+}
+
+void DBDatabase::UndoFailedRecordChange() {
+    CString cause;
+    try {
+        throw;
+    } catch (const CException& e) {
+        cause = GetReportText(e);
+    } catch (...) {
+    }
+    try {
+        RestoreSavepoint();
+        m_keyFile.RestoreSavepoint();
+        const ChangeSavepoint& saved = m_changeSavepoint;
+        for (int t = 0; t < kHeaderTreeCount; ++t) {
+            auto i = static_cast<std::size_t>(t);
+            if (m_headerTrees[i] != nullptr)
+                m_headerTrees[i]->SetHeader(saved.trees[i]);
+            else
+                m_rawHeaders[i] = saved.trees[i];
+        }
+        for (std::size_t s = 0; s < m_sortSlots.size() && s < saved.sortSlots.size(); ++s) {
+            m_sortSlots[s]->SetHeader(saved.sortSlots[s]);
+            m_sortSlots[s]->SetBuilt(saved.slotsBuilt[s]);
+        }
+        if (saved.addedId >= 0)
+            m_allRecords.Remove(saved.addedId);
+        if (saved.hasDuplicates)
+            m_duplicateRecords = saved.duplicateRecords;
+        m_nFreeIdHint = saved.freeIdHint;
+        return;
+    } catch (...) {
+        // No buffer for a page to put back: only the last commit is known
+        // whole now.
+    }
+    EndRecordChange();
     try {
         AbortFiles();
-    } catch (const CException&) {
-        // The journal stays on disk: the next open rolls it back.
+    } catch (...) {
+        // The journal stays on disk: the rollback is tried again before the
+        // next change or commit, and the next open applies it.
     }
+    throw DBChangesUndoneException(cause);
+}
+
+template <class Change>
+void DBDatabase::RunRecordChange(Change&& change) {
+    BeginRecordChange();
+    try {
+        change();
+    } catch (...) {
+        UndoFailedRecordChange();
+        throw;
+    }
+    EndRecordChange();
 }
 
 void DBDatabase::AddRecord(DBRecord& record, LONG id) {
-    if (id < 0)
+    // An id that holds a record already is damage (the all-records set and
+    // the store disagree): refused before anything is written.
+    if (id < 0 || m_allRecords.Contains(id) || m_recordStore.HasObject(static_cast<DWORD>(id)))
         ReportDamage();
     record.SetRecordID(id);
-    try {
-        // An id that holds a record already is damage (the all-records set
-        // and the store disagree): nothing is written then.
+    RunRecordChange([&] {
         if (!m_recordStore.WriteObject(record, static_cast<DWORD>(id)))
             ReportDamage();
+        m_changeSavepoint.addedId = id;
         m_allRecords.Add(id);
         IndexAdd(record);
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
+    });
 }
 
 void DBDatabase::UpdateRecord(DBRecord& record) {
@@ -1053,26 +1145,20 @@ void DBDatabase::UpdateRecord(DBRecord& record) {
     DBRecord stored;
     stored.m_bAutoDelete = false;
     LoadRecord(stored, id);
-    try {
+    RunRecordChange([&] {
         IndexUpdate(stored, record);
         m_recordStore.RewriteObject(record, static_cast<DWORD>(id));
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
+    });
 }
 
 void DBDatabase::DeleteRecord(LONG id) {
     DBRecord stored;
     stored.m_bAutoDelete = false;
     LoadRecord(stored, id);
-    try {
+    RunRecordChange([&] {
         IndexRemove(stored);
         m_recordStore.DeleteObject(static_cast<DWORD>(id));
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
+    });
     m_allRecords.Remove(id);
     m_markedRecords.Remove(id);
     for (auto& group : m_groups) group->Remove(id);
