@@ -290,35 +290,7 @@ void DBDatabase::ReloadAfterRollback() {
     // The images remembered are those of the last commit (CommitFiles forgets
     // them when a commit fails): the marked set and the groups are written
     // at the next commit only when they differ from it.
-    auto read = [this](CObject& object, DWORD type, DWORD id) {
-        try {
-            if (m_typedStore.ReadObject(object, type, id))
-                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
-        } catch (const BTDamageException&) {
-        }
-    };
-    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
-    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
-    DBStringListBlock authors(m_authorStopList);
-    DBStringListBlock generic(m_genericStopList);
-    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
-    read(generic, kTypeSTRN, dbformat::kGenericStopList);
-    // The sort slots are read into new objects and copied into the ones
-    // callers hold.
-    std::vector<std::unique_ptr<DBSortIndex>> slots;
-    DBSortBlock sorts(slots, &m_keyFile, this);
-    read(sorts, kTypeSORT, 0);
-    for (std::size_t i = 0; i < slots.size() && i < m_sortSlots.size(); ++i) {
-        DBSortIndex& slot = *m_sortSlots[i];
-        slot.Attach(&m_keyFile, this);
-        slot.SetHeader(slots[i]->GetHeader());
-        slot.SetSortSpec(slots[i]->GetSortSpec());
-        slot.SetBuilt(slots[i]->IsBuilt());
-    }
-    DBStampsBlock stamps(m_sortStamps);
-    read(stamps, kTypeSMOD, 0);
-    CompleteSortIndexes();
-    read(m_dupeCriteria, kTypeDUPE, 0);
+    ReadTypedBlocks(true);
 
     // The marked set and the groups keep what the user did, less the
     // records the rollback took away; they are written at the next commit.
@@ -518,36 +490,6 @@ void DBDatabase::ResetKeyFile() {
     for (auto& slot : m_sortSlots) slot->Attach(&m_keyFile, this);
 }
 
-bool DBDatabase::RebuildOwnIndexes(UINT captionId) {
-    try {
-        ResetKeyFile();
-
-        std::unique_ptr<IProgress> progress = ui::Progress().Create();
-        progress->Begin(LoadStringResource(captionId), m_allRecords.GetCount());
-        long done = 0;
-        for (int id = m_allRecords.GetNext(-1); id >= 0; id = m_allRecords.GetNext(id)) {
-            DBRecord record;
-            record.m_bAutoDelete = false;
-            if (!m_recordStore.ReadObject(record, static_cast<DWORD>(id)))
-                BTDamageException::Throw(m_strPathName, 0, "a record of the record set is missing");
-            record.SetRecordID(id);
-            IndexAdd(record);
-            if (!progress->Step(++done)) {
-                progress->End();
-                return false;
-            }
-        }
-        progress->End();
-        CommitFiles();
-        return true;
-    } catch (const CUserException&) {
-        return false;
-    } catch (const CException& e) {
-        ReportException(e);
-        return false;
-    }
-}
-
 // ---- hooks ----------------------------------------------------------------------------
 
 void DBDatabase::DefineDefaultSortSlots(std::int32_t now) {
@@ -610,30 +552,7 @@ void DBDatabase::ReadHeader() {
     if (GetVersion() < dbformat::kVersionFirstPaged)
         return;  // Open refuses it before anything else is read
 
-    // A damaged block leaves its member as it was and the database opens.
-    // The image of each block read is remembered, so that a commit writes
-    // only blocks that changed (and closing an unchanged database writes
-    // nothing).
-    auto read = [this](CObject& object, DWORD type, DWORD id) {
-        try {
-            if (m_typedStore.ReadObject(object, type, id))
-                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
-        } catch (const BTDamageException&) {
-        }
-    };
-    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
-    read(m_markedRecords, kTypeRSET, dbformat::kSetMarked);
-    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
-    DBStringListBlock authors(m_authorStopList);
-    DBStringListBlock generic(m_genericStopList);
-    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
-    read(generic, kTypeSTRN, dbformat::kGenericStopList);
-    DBSortBlock sorts(m_sortSlots, &m_keyFile, this);
-    DBStampsBlock stamps(m_sortStamps);
-    read(sorts, kTypeSORT, 0);
-    read(stamps, kTypeSMOD, 0);
-    CompleteSortIndexes();
-    read(m_dupeCriteria, kTypeDUPE, 0);
+    ReadTypedBlocks(false);
     ReadGroups();
     for (auto& group : m_groups)
         m_groupImages[NormalizeGroupName(group->GetName().GetText())] = BTObjectStore::ArchiveImage(*group);
@@ -647,6 +566,49 @@ void DBDatabase::ReadHeader() {
             m_groupStore.RewriteObject(*group, NormalizeGroupName(group->GetName().GetText()));
         scratch.Commit();
     }
+}
+
+void DBDatabase::ReadTypedBlocks(bool afterRollback) {
+    // A damaged block leaves its member as it was and the database opens.
+    // The image of each block read is remembered, so that a commit writes
+    // only blocks that changed (and closing an unchanged database writes
+    // nothing).
+    auto read = [this](CObject& object, DWORD type, DWORD id) {
+        try {
+            if (m_typedStore.ReadObject(object, type, id))
+                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
+        } catch (const BTDamageException&) {
+        }
+    };
+    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
+    if (!afterRollback)
+        read(m_markedRecords, kTypeRSET, dbformat::kSetMarked);
+    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
+    DBStringListBlock authors(m_authorStopList);
+    DBStringListBlock generic(m_genericStopList);
+    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
+    read(generic, kTypeSTRN, dbformat::kGenericStopList);
+    if (afterRollback) {
+        // The sort slots are read into new objects and copied into the ones
+        // callers hold.
+        std::vector<std::unique_ptr<DBSortIndex>> slots;
+        DBSortBlock sorts(slots, &m_keyFile, this);
+        read(sorts, kTypeSORT, 0);
+        for (std::size_t i = 0; i < slots.size() && i < m_sortSlots.size(); ++i) {
+            DBSortIndex& slot = *m_sortSlots[i];
+            slot.Attach(&m_keyFile, this);
+            slot.SetHeader(slots[i]->GetHeader());
+            slot.SetSortSpec(slots[i]->GetSortSpec());
+            slot.SetBuilt(slots[i]->IsBuilt());
+        }
+    } else {
+        DBSortBlock sorts(m_sortSlots, &m_keyFile, this);
+        read(sorts, kTypeSORT, 0);
+    }
+    DBStampsBlock stamps(m_sortStamps);
+    read(stamps, kTypeSMOD, 0);
+    CompleteSortIndexes();
+    read(m_dupeCriteria, kTypeDUPE, 0);
 }
 
 void DBDatabase::ReadGroups() {

@@ -121,8 +121,9 @@ public:
     CString m_strCause;
 };
 
-// Builds the key file from the records (the key-file rebuild). Installed by
-// the rebuild module; without one the database rebuilds its own indexes.
+// Builds the key file from the records (the key-file rebuild). One that is
+// installed replaces RunKeyFileRebuild (key_file_rebuild.h), the one the
+// database runs otherwise.
 using DBKeyFileRebuilder = bool (*)(DBDatabase& database, UINT captionId);
 
 class DBDatabase : public BTPagedFile {
@@ -304,6 +305,9 @@ private:
     void WriteBlocks();
     // After a rollback: the blocks read again, marks and groups pruned.
     void ReloadAfterRollback();
+    // The typed blocks into their members (ReadHeader; after a rollback the
+    // marked set keeps its changes and the sort slots their objects).
+    void ReadTypedBlocks(bool afterRollback);
     // Rolls back only the files (no reload), for the paths that close.
     void RollBackQuietly();
     // A record change under its own savepoint (see the top of this file).
@@ -327,7 +331,6 @@ private:
     // damaged) is marked not built, to be built when next used.
     void CheckBuiltSortSlots();
     void PrepareKeyRebuild(bool bumpVersion);
-    bool RebuildOwnIndexes(UINT captionId);
     void ReadGroups();
     void InsertGroupSorted(std::unique_ptr<DBRecordSet> group);
     void SerializeTreeHeader(CArchive& ar, HeaderTree which);

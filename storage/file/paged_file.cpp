@@ -149,11 +149,15 @@ void BTPagedFile::ReadHeader() {
     BTPageCache::Get().EnterFile(this);
     m_writtenSinceCommit.clear();
     ArchiveHeader(false);
+    TakeLengthFromFile();
+}
+
+void BTPagedFile::TakeLengthFromFile() {
     const auto length = static_cast<std::int64_t>(GetLength());
     m_nCommittedEnd = length;
-    m_nPageEnd = PageAreaEnd(length);
-    if (m_nPageEnd > kMaxFileEnd)
-        m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+    // A torn page at the end is not one of the file's pages, nor is a page
+    // past the last offset a page may end at.
+    m_nPageEnd = std::min(PageAreaEnd(length), PageAreaEnd(kMaxFileEnd));
 }
 
 void BTPagedFile::ReloadCommitted() {
@@ -165,11 +169,7 @@ void BTPagedFile::ReloadCommitted() {
     if (!CFile::IsOpen())
         return;
     ArchiveHeader(false);
-    const auto length = static_cast<std::int64_t>(GetLength());
-    m_nCommittedEnd = length;
-    m_nPageEnd = PageAreaEnd(length);
-    if (m_nPageEnd > kMaxFileEnd)
-        m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+    TakeLengthFromFile();
 }
 
 void BTPagedFile::ResetContents() {

@@ -189,6 +189,9 @@ private:
     bool HeaderOnDiskIs(const std::vector<BYTE>& image) const;
     void FreeBuffers(bool bWriteDirty);
     bool CanWriteBack() const;
+    // The committed length and the page end from the file's length (after
+    // the header was loaded).
+    void TakeLengthFromFile();
 
     // The steps of a journal's commit.
     // Makes the header image; true when the file has anything to write.
