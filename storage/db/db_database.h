@@ -332,6 +332,9 @@ private:
     void CheckBuiltSortSlots();
     void PrepareKeyRebuild(bool bumpVersion);
     void ReadGroups();
+    // Commits the file that holds the groups store (a group change is
+    // committed at once).
+    void CommitGroupStore();
     void InsertGroupSorted(std::unique_ptr<DBRecordSet> group);
     void SerializeTreeHeader(CArchive& ar, HeaderTree which);
     void SerializeOldSortSlot(CArchive& ar, int slot);

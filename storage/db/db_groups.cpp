@@ -17,6 +17,14 @@ int CompareGroupNames(const CString& a, const CString& b) { return charset::Comp
 
 // ---- groups --------------------------------------------------------------------------
 
+void DBDatabase::CommitGroupStore() {
+    // A read-only database keeps its groups in the scratch file.
+    if (m_groupStore.GetFile() == this)
+        CommitFiles();
+    else
+        m_groupStore.GetFile()->Commit();
+}
+
 CString DBDatabase::NormalizeGroupName(const CString& name) const {
     return NormalizeTermKey(name, m_genericStopList);
 }
@@ -48,10 +56,7 @@ DBRecordSet* DBDatabase::AddGroup(const CString& name) {
     m_groupImages.erase(key);
     DBRecordSet* result = group.get();
     InsertGroupSorted(std::move(group));
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
+    CommitGroupStore();
     return result;
 }
 
@@ -66,10 +71,7 @@ BOOL DBDatabase::SaveGroup(DBRecordSet* group) {
     CString key = NormalizeGroupName(group->GetName().GetText());
     m_groupStore.RewriteObject(*group, key);
     m_groupImages.erase(key);
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
+    CommitGroupStore();
     return TRUE;
 }
 
@@ -84,10 +86,7 @@ BOOL DBDatabase::DeleteGroup(const CString& name) {
     CString key = NormalizeGroupName(name);
     m_groupStore.DeleteObject(key);
     m_groupImages.erase(key);
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
+    CommitGroupStore();
     return TRUE;
 }
 
@@ -106,9 +105,6 @@ BOOL DBDatabase::RenameGroup(DBRecordSet* group, const CString& newName) {
     m_groupStore.WriteObject(*owned, newKey);
     m_groupImages.erase(newKey);
     InsertGroupSorted(std::move(owned));
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
+    CommitGroupStore();
     return TRUE;
 }
