@@ -298,7 +298,7 @@ BTPageBuffer* BTPagedFile::GetPage(LONG page, BOOL read) {
         ThrowDamage(page, "A page offset is outside the file or not on a page boundary.");
     if (BTPageBuffer* found = m_buffers.Find(page)) {
         m_buffers.MoveToHead(found);
-        if (m_bInSavepoint && page < m_nSavedPageEnd)
+        if (m_bInSavepoint && page < m_nSavedPageEnd && found->m_nImageMark != m_nSavepointMark)
             NotePageImage(found);
         return found;
     }
@@ -324,19 +324,16 @@ BTPageBuffer* BTPagedFile::GetPage(LONG page, BOOL read) {
         }
         buffer->Unpin();
     }
-    if (m_bInSavepoint && page < m_nSavedPageEnd)
+    if (m_bInSavepoint && page < m_nSavedPageEnd && buffer->m_nImageMark != m_nSavepointMark)
         NotePageImage(buffer);
     return buffer;
 }
 
 void BTPagedFile::WritePage(BTPageBuffer* buffer) {
-    if (m_bInSavepoint) {
-        // Marked before the write: after a failed one the page may hold
-        // anything.
-        auto it = m_pageImageIndex.find(buffer->m_page);
-        if (it != m_pageImageIndex.end())
-            m_pageImages[it->second]->written = true;
-    }
+    // Marked before the write: after a failed one the page may hold
+    // anything.
+    if (m_bInSavepoint && buffer->m_nImageMark == m_nSavepointMark)
+        m_pageImages[buffer->m_nImageIndex]->written = true;
     buffer->Pin();
     try {
         if (m_writtenSinceCommit.insert(buffer->m_page).second)
@@ -405,17 +402,32 @@ LONG BTPagedFile::FreePage(LONG page) {
 // Savepoint
 
 void BTPagedFile::BeginSavepoint() {
+    // A mark of its own (over all files), so that a buffer noted in an
+    // earlier savepoint, or for another file, is noted again.
+    static std::uint32_t s_nLastMark = 0;
+    if (++s_nLastMark == 0)
+        ++s_nLastMark;
+    m_nSavepointMark = s_nLastMark;
     m_bInSavepoint = true;
     m_nSavedFreePages = m_nFreePages;
     m_nSavedFirstFree = m_nFirstFree;
     m_nSavedPageEnd = m_nPageEnd;
     m_nPageImages = 0;
-    m_pageImageIndex.clear();
+    m_leftImages.clear();
 }
 
-void BTPagedFile::NotePageImage(const BTPageBuffer* buffer) {
-    if (!m_pageImageIndex.try_emplace(buffer->m_page, m_nPageImages).second)
-        return;  // noted before its first change in this savepoint
+void BTPagedFile::NotePageImage(BTPageBuffer* buffer) {
+    // A cached buffer carries the mark and its image's place; a page read
+    // again after its buffer left keeps the image noted first.
+    buffer->m_nImageMark = m_nSavepointMark;
+    if (!m_leftImages.empty()) {
+        auto it = m_leftImages.find(buffer->m_page);
+        if (it != m_leftImages.end()) {
+            buffer->m_nImageIndex = it->second;
+            return;
+        }
+    }
+    buffer->m_nImageIndex = static_cast<std::uint32_t>(m_nPageImages);
     if (m_nPageImages == m_pageImages.size())
         m_pageImages.push_back(std::make_unique<PageImage>());
     PageImage& image = *m_pageImages[m_nPageImages++];
@@ -425,10 +437,15 @@ void BTPagedFile::NotePageImage(const BTPageBuffer* buffer) {
     std::memcpy(image.bytes, buffer->m_data, kPageSize);
 }
 
+void BTPagedFile::LeaveSavepointBuffer(const BTPageBuffer* buffer) {
+    if (m_bInSavepoint && buffer->m_nImageMark == m_nSavepointMark)
+        m_leftImages.emplace(buffer->m_page, buffer->m_nImageIndex);
+}
+
 void BTPagedFile::EndSavepoint() {
     m_bInSavepoint = false;
     m_nPageImages = 0;
-    m_pageImageIndex.clear();
+    m_leftImages.clear();
     // A change that touched many pages (a sort slot dropped whole) does not
     // keep their memory for good.
     constexpr std::size_t kKeptImages = 256;

@@ -233,12 +233,16 @@ private:
         bool written = false;  // a write of the page was tried since
         BYTE bytes[pagedfile::kPageSize];
     };
-    void NotePageImage(const BTPageBuffer* buffer);
+    void NotePageImage(BTPageBuffer* buffer);
+    // The cache lets go of a buffer (BTPageCache::Detach).
+    void LeaveSavepointBuffer(const BTPageBuffer* buffer);
     bool m_bInSavepoint = false;
+    std::uint32_t m_nSavepointMark = 0;
     LONG m_nSavedFreePages = 0;
     LONG m_nSavedFirstFree = 0;
     std::int64_t m_nSavedPageEnd = 0;
     std::vector<std::unique_ptr<PageImage>> m_pageImages;
     std::size_t m_nPageImages = 0;
-    std::unordered_map<LONG, std::size_t> m_pageImageIndex;
+    // The images of noted pages whose buffers left the cache meanwhile.
+    std::unordered_map<LONG, std::uint32_t> m_leftImages;
 };
