@@ -171,6 +171,12 @@ BOOL DBDocument::CopyRecordsFromDocument(DBDocument& source, const DBRecordSet& 
             }
             targetMarks.Add(copy.GetRecordID());
         }
+    } catch (const DBChangesUndoneException&) {
+        // The database went back to its last commit: no copy is left to
+        // mark.
+        error = std::current_exception();
+        complete = FALSE;
+        targetMarks.RemoveAll();
     } catch (...) {
         error = std::current_exception();
         complete = FALSE;

@@ -102,8 +102,8 @@ void DBBulkAdd::Add(DBRecord& record) {
         ++m_nAdded;
     } catch (...) {
         SetSlotsBuilt(true);
-        // AddRecord rolls back by itself when it fails; Abort again is
-        // harmless and covers a failure of the gathering.
+        // AddRecord undoes its own change when it fails; the bulk add ends
+        // all the same (its gathered keys would no longer match).
         Abort();
         throw;
     }

@@ -1,6 +1,7 @@
-// The database: its files, header data, typed blocks, groups and record
-// operations. The byte layout of the header data and of the typed blocks is
-// described in db_header_format.h.
+// The database: its files, header data and typed blocks. The byte layout of
+// the header data and of the typed blocks is described in db_header_format.h.
+// Groups are in db_groups.cpp, the record changes and their index upkeep in
+// db_record_changes.cpp.
 
 #include "storage/db/db_database.h"
 
@@ -12,9 +13,7 @@
 #include "base/path_parts.h"
 #include "base/string_utils.h"
 #include "platform/core/archive.h"
-#include "platform/core/charset.h"
 #include "platform/core/report.h"
-#include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
 #include "storage/file/damage.h"
@@ -24,7 +23,6 @@
 #include "storage/db/db_record.h"
 #include "storage/file/journal_format.h"
 #include "storage/db/key_file_rebuild.h"
-#include "storage/db/term_key.h"
 #include "storage/value/text_utils.h"
 
 namespace {
@@ -107,10 +105,6 @@ private:
     BTPagedFile* m_pKeyFile;
     DBDatabase* m_pDatabase;
 };
-
-// Text comparison of group names: case-insensitive, as the group list is
-// ordered and searched.
-int CompareGroupNames(const CString& a, const CString& b) { return charset::CompareNoCase(a, b); }
 
 }  // namespace
 
@@ -231,6 +225,9 @@ void DBDatabase::Abort() { AbortFiles(); }
 void DBDatabase::CommitFiles() {
     if (!IsOpen())
         return;
+    // A rollback that failed goes through first: nothing of what it was to
+    // undo may be committed.
+    FinishFailedRollback();
     // The blocks first (they may add pages); then the journal writes the key
     // pages, the data pages and both headers, syncs both files and removes
     // itself.
@@ -266,7 +263,15 @@ void DBDatabase::AbortFiles() {
         DiscardBuffers();
         return;
     }
-    m_journal.Rollback();  // both files at their last commit, headers loaded again
+    try {
+        m_journal.Rollback();  // both files at their last commit, headers loaded again
+    } catch (...) {
+        // The files are part way back and the memory no longer tells what
+        // they hold: nothing is written until a rollback goes through.
+        m_bRollbackPending = true;
+        throw;
+    }
+    m_bRollbackPending = false;
     ReloadAfterRollback();
 }
 
@@ -285,35 +290,7 @@ void DBDatabase::ReloadAfterRollback() {
     // The images remembered are those of the last commit (CommitFiles forgets
     // them when a commit fails): the marked set and the groups are written
     // at the next commit only when they differ from it.
-    auto read = [this](CObject& object, DWORD type, DWORD id) {
-        try {
-            if (m_typedStore.ReadObject(object, type, id))
-                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
-        } catch (const BTDamageException&) {
-        }
-    };
-    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
-    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
-    DBStringListBlock authors(m_authorStopList);
-    DBStringListBlock generic(m_genericStopList);
-    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
-    read(generic, kTypeSTRN, dbformat::kGenericStopList);
-    // The sort slots are read into new objects and copied into the ones
-    // callers hold.
-    std::vector<std::unique_ptr<DBSortIndex>> slots;
-    DBSortBlock sorts(slots, &m_keyFile, this);
-    read(sorts, kTypeSORT, 0);
-    for (std::size_t i = 0; i < slots.size() && i < m_sortSlots.size(); ++i) {
-        DBSortIndex& slot = *m_sortSlots[i];
-        slot.Attach(&m_keyFile, this);
-        slot.SetHeader(slots[i]->GetHeader());
-        slot.SetSortSpec(slots[i]->GetSortSpec());
-        slot.SetBuilt(slots[i]->IsBuilt());
-    }
-    DBStampsBlock stamps(m_sortStamps);
-    read(stamps, kTypeSMOD, 0);
-    CompleteSortIndexes();
-    read(m_dupeCriteria, kTypeDUPE, 0);
+    ReadTypedBlocks(true);
 
     // The marked set and the groups keep what the user did, less the
     // records the rollback took away; they are written at the next commit.
@@ -330,6 +307,7 @@ void DBDatabase::ReloadAfterRollback() {
 
 void DBDatabase::CloseWithoutWriting() {
     RollBackQuietly();
+    m_bRollbackPending = false;  // a journal left behind is applied at the next open
     CloseScratchFile();
     if (m_keyFile.IsOpen()) {
         m_keyFile.Abort();
@@ -512,36 +490,6 @@ void DBDatabase::ResetKeyFile() {
     for (auto& slot : m_sortSlots) slot->Attach(&m_keyFile, this);
 }
 
-bool DBDatabase::RebuildOwnIndexes(UINT captionId) {
-    try {
-        ResetKeyFile();
-
-        std::unique_ptr<IProgress> progress = ui::Progress().Create();
-        progress->Begin(LoadStringResource(captionId), m_allRecords.GetCount());
-        long done = 0;
-        for (int id = m_allRecords.GetNext(-1); id >= 0; id = m_allRecords.GetNext(id)) {
-            DBRecord record;
-            record.m_bAutoDelete = false;
-            if (!m_recordStore.ReadObject(record, static_cast<DWORD>(id)))
-                BTDamageException::Throw(m_strPathName, 0, "a record of the record set is missing");
-            record.SetRecordID(id);
-            IndexAdd(record);
-            if (!progress->Step(++done)) {
-                progress->End();
-                return false;
-            }
-        }
-        progress->End();
-        CommitFiles();
-        return true;
-    } catch (const CUserException&) {
-        return false;
-    } catch (const CException& e) {
-        ReportException(e);
-        return false;
-    }
-}
-
 // ---- hooks ----------------------------------------------------------------------------
 
 void DBDatabase::DefineDefaultSortSlots(std::int32_t now) {
@@ -604,30 +552,7 @@ void DBDatabase::ReadHeader() {
     if (GetVersion() < dbformat::kVersionFirstPaged)
         return;  // Open refuses it before anything else is read
 
-    // A damaged block leaves its member as it was and the database opens.
-    // The image of each block read is remembered, so that a commit writes
-    // only blocks that changed (and closing an unchanged database writes
-    // nothing).
-    auto read = [this](CObject& object, DWORD type, DWORD id) {
-        try {
-            if (m_typedStore.ReadObject(object, type, id))
-                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
-        } catch (const BTDamageException&) {
-        }
-    };
-    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
-    read(m_markedRecords, kTypeRSET, dbformat::kSetMarked);
-    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
-    DBStringListBlock authors(m_authorStopList);
-    DBStringListBlock generic(m_genericStopList);
-    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
-    read(generic, kTypeSTRN, dbformat::kGenericStopList);
-    DBSortBlock sorts(m_sortSlots, &m_keyFile, this);
-    DBStampsBlock stamps(m_sortStamps);
-    read(sorts, kTypeSORT, 0);
-    read(stamps, kTypeSMOD, 0);
-    CompleteSortIndexes();
-    read(m_dupeCriteria, kTypeDUPE, 0);
+    ReadTypedBlocks(false);
     ReadGroups();
     for (auto& group : m_groups)
         m_groupImages[NormalizeGroupName(group->GetName().GetText())] = BTObjectStore::ArchiveImage(*group);
@@ -641,6 +566,49 @@ void DBDatabase::ReadHeader() {
             m_groupStore.RewriteObject(*group, NormalizeGroupName(group->GetName().GetText()));
         scratch.Commit();
     }
+}
+
+void DBDatabase::ReadTypedBlocks(bool afterRollback) {
+    // A damaged block leaves its member as it was and the database opens.
+    // The image of each block read is remembered, so that a commit writes
+    // only blocks that changed (and closing an unchanged database writes
+    // nothing).
+    auto read = [this](CObject& object, DWORD type, DWORD id) {
+        try {
+            if (m_typedStore.ReadObject(object, type, id))
+                m_blockImages[std::make_pair(type, id)] = BTObjectStore::ArchiveImage(object);
+        } catch (const BTDamageException&) {
+        }
+    };
+    read(m_allRecords, kTypeRSET, dbformat::kSetAllRecords);
+    if (!afterRollback)
+        read(m_markedRecords, kTypeRSET, dbformat::kSetMarked);
+    read(m_duplicateRecords, kTypeRSET, dbformat::kSetDuplicates);
+    DBStringListBlock authors(m_authorStopList);
+    DBStringListBlock generic(m_genericStopList);
+    read(authors, kTypeSTRN, dbformat::kAuthorStopList);
+    read(generic, kTypeSTRN, dbformat::kGenericStopList);
+    if (afterRollback) {
+        // The sort slots are read into new objects and copied into the ones
+        // callers hold.
+        std::vector<std::unique_ptr<DBSortIndex>> slots;
+        DBSortBlock sorts(slots, &m_keyFile, this);
+        read(sorts, kTypeSORT, 0);
+        for (std::size_t i = 0; i < slots.size() && i < m_sortSlots.size(); ++i) {
+            DBSortIndex& slot = *m_sortSlots[i];
+            slot.Attach(&m_keyFile, this);
+            slot.SetHeader(slots[i]->GetHeader());
+            slot.SetSortSpec(slots[i]->GetSortSpec());
+            slot.SetBuilt(slots[i]->IsBuilt());
+        }
+    } else {
+        DBSortBlock sorts(m_sortSlots, &m_keyFile, this);
+        read(sorts, kTypeSORT, 0);
+    }
+    DBStampsBlock stamps(m_sortStamps);
+    read(stamps, kTypeSMOD, 0);
+    CompleteSortIndexes();
+    read(m_dupeCriteria, kTypeDUPE, 0);
 }
 
 void DBDatabase::ReadGroups() {
@@ -883,233 +851,6 @@ BOOL DBDatabase::LoadObject(CObject& object, DWORD id) {
 }
 
 void DBDatabase::SaveObject(CObject& object, DWORD id) { m_typedStore.RewriteObject(object, kTypeObj, id); }
-
-// ---- groups --------------------------------------------------------------------------
-
-CString DBDatabase::NormalizeGroupName(const CString& name) const {
-    return NormalizeTermKey(name, m_genericStopList);
-}
-
-BOOL DBDatabase::IsGroupNameUsed(const CString& name) const {
-    CString key = NormalizeGroupName(name);
-    for (const auto& group : m_groups)
-        if (NormalizeGroupName(group->GetName().GetText()) == key)
-            return TRUE;
-    return FALSE;
-}
-
-void DBDatabase::GetGroupNames(CStringArray& names) const {
-    for (const auto& group : m_groups) names.push_back(group->GetName().GetText());
-}
-
-void DBDatabase::InsertGroupSorted(std::unique_ptr<DBRecordSet> group) {
-    const CString& name = group->GetName().GetText();
-    auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const std::unique_ptr<DBRecordSet>& g) {
-        return CompareGroupNames(g->GetName().GetText(), name) > 0;
-    });
-    m_groups.insert(it, std::move(group));
-}
-
-DBRecordSet* DBDatabase::AddGroup(const CString& name) {
-    auto group = std::make_unique<DBRecordSet>(name);
-    CString key = NormalizeGroupName(name);
-    m_groupStore.WriteObject(*group, key);
-    m_groupImages.erase(key);
-    DBRecordSet* result = group.get();
-    InsertGroupSorted(std::move(group));
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
-    return result;
-}
-
-DBRecordSet* DBDatabase::FindGroup(const CString& name) {
-    for (auto& group : m_groups)
-        if (CompareGroupNames(group->GetName().GetText(), name) == 0)
-            return group.get();
-    return nullptr;
-}
-
-BOOL DBDatabase::SaveGroup(DBRecordSet* group) {
-    CString key = NormalizeGroupName(group->GetName().GetText());
-    m_groupStore.RewriteObject(*group, key);
-    m_groupImages.erase(key);
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
-    return TRUE;
-}
-
-BOOL DBDatabase::DeleteGroup(const CString& name) {
-    auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const std::unique_ptr<DBRecordSet>& g) {
-        return CompareGroupNames(g->GetName().GetText(), name) == 0;
-    });
-    if (it == m_groups.end())
-        return FALSE;
-    std::unique_ptr<DBRecordSet> group = std::move(*it);
-    m_groups.erase(it);
-    CString key = NormalizeGroupName(name);
-    m_groupStore.DeleteObject(key);
-    m_groupImages.erase(key);
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
-    return TRUE;
-}
-
-BOOL DBDatabase::RenameGroup(DBRecordSet* group, const CString& newName) {
-    auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                           [&](const std::unique_ptr<DBRecordSet>& g) { return g.get() == group; });
-    if (group == nullptr || it == m_groups.end())
-        return FALSE;
-    std::unique_ptr<DBRecordSet> owned = std::move(*it);
-    m_groups.erase(it);
-    CString oldKey = NormalizeGroupName(owned->GetName().GetText());
-    m_groupStore.DeleteObject(oldKey);
-    m_groupImages.erase(oldKey);
-    owned->SetName(CStyledString(newName));
-    CString newKey = NormalizeGroupName(newName);
-    m_groupStore.WriteObject(*owned, newKey);
-    m_groupImages.erase(newKey);
-    InsertGroupSorted(std::move(owned));
-    if (m_groupStore.GetFile() == this)
-        CommitFiles();
-    else
-        m_groupStore.GetFile()->Commit();
-    return TRUE;
-}
-
-// ---- records -------------------------------------------------------------------------
-
-void DBDatabase::ReportDamage() const { ShowMessageAndAbort(kMsgDamaged); }
-
-void DBDatabase::LoadRecord(DBRecord& record, LONG id) {
-    if (id < 0 || !m_recordStore.ReadObject(record, static_cast<DWORD>(id)))
-        ReportDamage();
-    record.SetRecordID(id);
-}
-
-void DBDatabase::IndexAdd(const DBRecord& record) {
-    for (DBRecordIndex* index : m_fieldIndexes)
-        if (index != nullptr)
-            index->AddRecord(record);
-    for (auto& slot : m_sortSlots)
-        if (slot->IsBuilt() && slot->CanMakeSortKeys())
-            slot->AddRecord(record);
-    if (m_pDupeIndex != nullptr)
-        m_pDupeIndex->AddRecord(record);
-}
-
-void DBDatabase::IndexUpdate(const DBRecord& oldRecord, const DBRecord& newRecord) {
-    for (DBRecordIndex* index : m_fieldIndexes)
-        if (index != nullptr)
-            index->UpdateRecord(oldRecord, newRecord);
-    for (auto& slot : m_sortSlots)
-        if (slot->IsBuilt() && slot->CanMakeSortKeys())
-            slot->UpdateRecord(oldRecord, newRecord);
-    if (m_pDupeIndex != nullptr)
-        m_pDupeIndex->UpdateRecord(oldRecord, newRecord);
-}
-
-void DBDatabase::IndexRemove(const DBRecord& record) {
-    for (DBRecordIndex* index : m_fieldIndexes)
-        if (index != nullptr)
-            index->RemoveRecord(record);
-    for (auto& slot : m_sortSlots)
-        if (slot->IsBuilt() && slot->CanMakeSortKeys())
-            slot->RemoveRecord(record);
-    if (m_pDupeIndex != nullptr)
-        m_pDupeIndex->RemoveRecord(record);
-}
-
-void DBDatabase::RollBackFailedChange() {
-    // A change that failed half-way (a write that failed while the cache
-    // made room, an index that could not keep up) left the store and the
-    // indexes disagreeing: the next commit must not keep that, so the
-    // database goes back to its last commit.
-    try {
-        AbortFiles();
-    } catch (const CException&) {
-        // The journal stays on disk: the next open rolls it back.
-    }
-}
-
-void DBDatabase::AddRecord(DBRecord& record, LONG id) {
-    if (id < 0)
-        ReportDamage();
-    record.SetRecordID(id);
-    try {
-        // An id that holds a record already is damage (the all-records set
-        // and the store disagree): nothing is written then.
-        if (!m_recordStore.WriteObject(record, static_cast<DWORD>(id)))
-            ReportDamage();
-        m_allRecords.Add(id);
-        IndexAdd(record);
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
-}
-
-void DBDatabase::UpdateRecord(DBRecord& record) {
-    LONG id = record.GetRecordID();
-    DBRecord stored;
-    stored.m_bAutoDelete = false;
-    LoadRecord(stored, id);
-    try {
-        IndexUpdate(stored, record);
-        m_recordStore.RewriteObject(record, static_cast<DWORD>(id));
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
-}
-
-void DBDatabase::DeleteRecord(LONG id) {
-    DBRecord stored;
-    stored.m_bAutoDelete = false;
-    LoadRecord(stored, id);
-    try {
-        IndexRemove(stored);
-        m_recordStore.DeleteObject(static_cast<DWORD>(id));
-    } catch (...) {
-        RollBackFailedChange();
-        throw;
-    }
-    m_allRecords.Remove(id);
-    m_markedRecords.Remove(id);
-    for (auto& group : m_groups) group->Remove(id);
-    if (id < m_nFreeIdHint)
-        m_nFreeIdHint = id;
-}
-
-LONG DBDatabase::GetFreeRecordNumber() {
-    // Every id below the hint is in use; the hint only moves back on delete,
-    // so n adds cost O(n) in all.
-    if (m_nFreeIdHint < 0)
-        m_nFreeIdHint = 0;
-    while (m_allRecords.Contains(m_nFreeIdHint)) ++m_nFreeIdHint;
-    return m_nFreeIdHint;
-}
-
-LONG DBDatabase::GetNextRecordNumber() {
-    DBSortIndex& slot0 = GetSortIndex(0);
-    BTreeCursor cursor(&slot0);
-    if (slot0.GetRoot() == 0 || !cursor.Last())
-        return m_nStartNumber;
-    std::vector<BYTE> entry = cursor.GetEntry();
-    if (entry.size() < 10)
-        ReportDamage();
-    DWORD highest = ParseHex8(std::string_view(reinterpret_cast<const char*>(entry.data() + 1), 8));
-    return static_cast<LONG>(highest) + m_nIncrement;
-}
-
-BOOL DBDatabase::IsDuplicate(const DBRecord& record) {
-    return m_pDupeIndex != nullptr ? m_pDupeIndex->IsDuplicate(record) : FALSE;
-}
 
 // ---- integrity -----------------------------------------------------------------------
 

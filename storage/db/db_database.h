@@ -40,13 +40,38 @@
 //
 // Record operations (AddRecord, UpdateRecord, DeleteRecord, LoadRecord)
 // need an open, writable database and leave the page caches dirty until the
-// next Commit. A change that fails after it began to write rolls the
-// database back to its last commit (Abort) before the exception leaves, so
-// that no later commit stores a record without its index entries or the
-// reverse; work since the last commit is undone with it. Indexes are updated in a fixed order: the workform index, the
+// next Commit. Indexes are updated in a fixed order: the workform index, the
 // six field indexes (authors, journal, titles, dates, keywords, words), each
 // built sort slot from slot 0 up, then the duplicate index. Indexes other
 // than the sort slots attach through DBRecordIndex.
+//
+// A record change that fails undoes itself and nothing else, so that no
+// later commit stores a record without its index entries or the reverse,
+// and the changes made before it in the transaction stay:
+//   - what can be refused before anything is written is (an id that is
+//     stored already, a record that is not stored): message 4096 and
+//     CUserException, nothing undone;
+//   - else the change runs under its own savepoint:
+//
+//              change begins: tree headers, sort slots' built flags, the
+//              duplicates set, the free-id hint (and the id an add puts in
+//              the all-records set) noted; a savepoint in both files
+//              (BTPagedFile::BeginSavepoint)
+//     IDLE ------------------------------------------------------> IN CHANGE
+//      ^                                                               |
+//      |  the change went through: savepoints ended                    |
+//      +---------------------------------------------------------------+
+//      |                                                               |
+//      |  it failed: both files' savepoints restored, the noted        |
+//      |  state put back; the transaction stays open with everything   |
+//      +-- before the change; the exception goes on -------------------+
+//      |                                                               |
+//      |  the restore itself failed: the whole transaction rolled      |
+//      +-- back (Abort) and DBChangesUndoneException thrown -----------+
+//
+// DBChangesUndoneException tells a caller that made several changes since
+// the last commit that none of them is left: a pass over many records ends
+// there (no further records, nothing reported as left out).
 
 #include <array>
 #include <cstdint>
@@ -84,8 +109,21 @@ public:
     virtual BOOL IsDuplicate(const DBRecord& record) = 0;
 };
 
-// Builds the key file from the records (the key-file rebuild). Installed by
-// the rebuild module; without one the database rebuilds its own indexes.
+// A record change failed and could not be undone alone: the database went
+// back to its last commit (or, when even that failed, will at its next
+// open), so every change since then is gone. Its message says so.
+class DBChangesUndoneException : public CException {
+public:
+    // cause: the message of the failure that began it ("" when none).
+    explicit DBChangesUndoneException(CString cause = {}) : m_strCause(std::move(cause)) {}
+    bool GetErrorMessage(CString& text) const override;
+
+    CString m_strCause;
+};
+
+// Builds the key file from the records (the key-file rebuild). One that is
+// installed replaces RunKeyFileRebuild (key_file_rebuild.h), the one the
+// database runs otherwise.
 using DBKeyFileRebuilder = bool (*)(DBDatabase& database, UINT captionId);
 
 class DBDatabase : public BTPagedFile {
@@ -244,6 +282,7 @@ public:
 
     // Message ids.
     static constexpr UINT kMsgDamaged = 4096;
+    static constexpr UINT kMsgChangesUndone = 4134;
     static constexpr UINT kMsgConvert = 5137;
     static constexpr UINT kMsgUpdateVersion = 5301;
     static constexpr UINT kMsgKeyFileMissing = 5190;
@@ -266,10 +305,22 @@ private:
     void WriteBlocks();
     // After a rollback: the blocks read again, marks and groups pruned.
     void ReloadAfterRollback();
+    // The typed blocks into their members (ReadHeader; after a rollback the
+    // marked set keeps its changes and the sort slots their objects).
+    void ReadTypedBlocks(bool afterRollback);
     // Rolls back only the files (no reload), for the paths that close.
     void RollBackQuietly();
-    // Abort after a record change failed half-way (errors swallowed).
-    void RollBackFailedChange();
+    // A record change under its own savepoint (see the top of this file).
+    template <class Change>
+    void RunRecordChange(Change&& change);
+    void BeginRecordChange();
+    void EndRecordChange();
+    // After a change failed: its savepoint restored, else the whole
+    // transaction rolled back and DBChangesUndoneException thrown.
+    void UndoFailedRecordChange();
+    // A rollback that failed is tried again before the next change or
+    // commit: until it succeeds nothing may be written.
+    void FinishFailedRollback();
     // Closes both files (and the scratch file) without writing anything.
     void CloseWithoutWriting();
     void CloseScratchFile();
@@ -280,8 +331,10 @@ private:
     // damaged) is marked not built, to be built when next used.
     void CheckBuiltSortSlots();
     void PrepareKeyRebuild(bool bumpVersion);
-    bool RebuildOwnIndexes(UINT captionId);
     void ReadGroups();
+    // Commits the file that holds the groups store (a group change is
+    // committed at once).
+    void CommitGroupStore();
     void InsertGroupSorted(std::unique_ptr<DBRecordSet> group);
     void SerializeTreeHeader(CArchive& ar, HeaderTree which);
     void SerializeOldSortSlot(CArchive& ar, int slot);
@@ -329,6 +382,23 @@ private:
     // Every id below this one is in the all-records set: the search for
     // the lowest free id starts here.
     LONG m_nFreeIdHint = 0;
+
+    // What a record change noted when it began. The all-records set is not
+    // copied (a change adds at most its own id, see addedId); the duplicates
+    // set is copied while a duplicate index is attached to change it.
+    struct ChangeSavepoint {
+        std::array<BTreeHeader, kHeaderTreeCount> trees{};
+        std::vector<BTreeHeader> sortSlots;
+        std::vector<BOOL> slotsBuilt;
+        LONG addedId = -1;
+        bool hasDuplicates = false;
+        DBRecordSet duplicateRecords;
+        LONG freeIdHint = 0;
+    };
+    ChangeSavepoint m_changeSavepoint;
+    // Set when the rollback of a failed change failed (the journal is then
+    // still to be applied).
+    bool m_bRollbackPending = false;
 
     // Last, so that the indexes go before the trees and files they name.
     std::unique_ptr<DBIndexes> m_pIndexes;

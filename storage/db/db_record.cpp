@@ -335,6 +335,10 @@ BOOL DBRecord::Save(LONG id, UINT flags) {
         }
         SetModifiedFlag(FALSE);
         return TRUE;
+    } catch (const DBChangesUndoneException&) {
+        // Not this record's failure alone: the caller ends its work and says
+        // what was undone.
+        throw;
     } catch (const CException& e) {
         try {
             ReportSaveException(id, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
@@ -350,6 +354,8 @@ BOOL DBRecord::SaveWithNumber(LONG id) {
         GuardFreeSpace(db);
         db.AddRecord(*this, id);
         return TRUE;
+    } catch (const DBChangesUndoneException&) {
+        throw;
     } catch (const CException& e) {
         try {
             ReportSaveException(id, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
@@ -419,8 +425,14 @@ BOOL DBRecord::SaveModified(BOOL prompt) {
         if (answer == IDNO)
             return TRUE;
     }
-    if (!Save(m_nRecordID, SaveFlagsFromSettings()))
+    try {
+        if (!Save(m_nRecordID, SaveFlagsFromSettings()))
+            return FALSE;
+    } catch (const DBChangesUndoneException& e) {
+        // The record keeps its edits and stays modified.
+        ReportException(e);
         return FALSE;
+    }
     CommitAfterSave();
     return TRUE;
 }

@@ -113,9 +113,13 @@ public:
     // Reads the stored record of id (4128 when it was deleted).
     virtual BOOL Load(LONG id);
     // Stores the record (flags: kSaveSkipDuplicate, kSaveAskDuplicate).
+    // A failure is reported and gives FALSE, except DBChangesUndoneException
+    // (every change since the last commit undone), which is thrown on to the
+    // caller unreported.
     virtual BOOL Save(LONG id, UINT flags);
     // Stores the record as a new one under id: free-space guard, then the
     // database's add; no duplicate test, no time stamps, no modified change.
+    // Failures as for Save.
     virtual BOOL SaveWithNumber(LONG id);
     // Shows the message for a failed load or save.
     virtual void ReportSaveException(LONG id, const CException* e, BOOL saving, UINT defaultId);

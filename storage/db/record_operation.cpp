@@ -1,6 +1,7 @@
 #include "storage/db/record_operation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/string_utils.h"
 #include "platform/core/exceptions.h"
@@ -59,6 +60,13 @@ void ReportFailedRecords(int failed) {
         AfxMessageBox(FormatFailedRecordsText(failed), MB_OK | MB_ICONWARNING);
 }
 
+void ReportPassEnd(int failed, const DBChangesUndoneException* undone) {
+    if (undone != nullptr)
+        ReportException(*undone);
+    else
+        ReportFailedRecords(failed);
+}
+
 // ---- DBRecordOperation -----------------------------------------------------------------
 
 DBRecordOperation::DBRecordOperation(DBRecordDocumentSource* document, DBRecordSet* records)
@@ -111,12 +119,19 @@ BOOL DBRecordOperation::Run(BOOL showProgress, UINT captionId) {
         return m_bStopped ? FALSE : TRUE;
 
     Begin();
+    std::optional<DBChangesUndoneException> undone;
     do {
         try {
             if (!ProcessCurrent()) {
                 m_bStopped = TRUE;
                 break;
             }
+        } catch (const DBChangesUndoneException& e) {
+            // The database went back to its last commit: the records done
+            // so far are undone too, and the pass ends here.
+            undone = e;
+            m_bStopped = TRUE;
+            break;
         } catch (const CException&) {
             // One record's failure does not end the pass; it is counted and
             // reported once at the end.
@@ -130,7 +145,7 @@ BOOL DBRecordOperation::Run(BOOL showProgress, UINT captionId) {
     } while (Next());
     End();
     progress.reset();
-    ReportFailedRecords(m_nFailed);
+    ReportPassEnd(m_nFailed, undone ? &*undone : nullptr);
     return m_bStopped ? FALSE : TRUE;
 }
 
@@ -155,12 +170,15 @@ BOOL DBRecordOperation::Step() {
     }
     try {
         ProcessCurrent();  // its verdict is the caller's business in this mode
-    } catch (const CException&) {
-        ++m_nFailed;
+    } catch (const CException& e) {
+        // Every change since the last commit undone: not a record left out.
+        const auto* undone = dynamic_cast<const DBChangesUndoneException*>(&e);
+        if (undone == nullptr)
+            ++m_nFailed;
         ++m_nDone;
         End();
         m_nStepState = 0;
-        ReportFailedRecords(m_nFailed);
+        ReportPassEnd(m_nFailed, undone);
         return FALSE;
     }
     ++m_nDone;
@@ -219,6 +237,10 @@ BOOL DBDatabaseOperation::ProcessRecords() {
             m_pDatabase->LoadRecord(record, id);
             if (!ProcessRecord(record))
                 return FALSE;
+        } catch (const DBChangesUndoneException& e) {
+            // Nothing of the pass is left to go on with.
+            ReportException(e);
+            return FALSE;
         } catch (const CException&) {
             ++m_nFailed;
             if (AfxMessageBox(kMsgRecordFailedContinue, MB_YESNO | MB_ICONWARNING) != IDYES)

@@ -20,7 +20,11 @@
 //
 // Failed records are counted by every pass (GetFailedCount) and, when some
 // failed, reported once at the end with their number, so a pass never ends
-// looking complete while it left records out.
+// looking complete while it left records out. A DBChangesUndoneException
+// (the database went back to its last commit, db_database.h) ends a pass:
+// no further records, its own message instead of the count (End or Abort
+// still runs; DBSortedRecordOperation passes it to the caller, as every
+// exception).
 //
 // The progress window of a pass is made only when the set has members; its
 // range is 0 .. the member count and it is stepped once per record.
@@ -37,6 +41,7 @@
 #include "platform/core/ui_services.h"
 #include "storage/value/record_set.h"
 
+class DBChangesUndoneException;
 class DBDatabase;
 class DBRecord;
 class DBSortIndex;
@@ -74,6 +79,10 @@ inline constexpr UINT kMsgRecordFailedContinue = 4129;
 CString FormatFailedRecordsText(int failed);
 // Shows it (nothing when failed is 0).
 void ReportFailedRecords(int failed);
+// The end of a pass: the message of undone when the pass ended because every
+// change since the last commit was undone (no record counts as left out
+// then), else ReportFailedRecords.
+void ReportPassEnd(int failed, const DBChangesUndoneException* undone);
 
 // ---- DBRecordOperation -------------------------------------------------------------
 

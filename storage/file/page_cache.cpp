@@ -152,11 +152,14 @@ void BTPageCache::Attach(BTPagedFile* file, BTPageBuffer* buffer, LONG page) {
     buffer->m_bDirty = false;
     buffer->m_bChecked = false;
     buffer->m_nPins = 0;
+    buffer->m_nImageMark = 0;
     file->m_buffers.AddHead(buffer);
     ++m_nBuffers;
 }
 
 void BTPageCache::Detach(BTPageBuffer* buffer) {
+    if (buffer->m_nImageMark != 0)
+        buffer->m_pFile->LeaveSavepointBuffer(buffer);
     buffer->m_pFile->m_buffers.Remove(buffer);
     buffer->m_pFile = nullptr;
     buffer->m_bDirty = false;

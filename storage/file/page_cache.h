@@ -61,6 +61,8 @@ struct BTPageBuffer {
     bool m_bDirty = false;            // differs from the file
     bool m_bChecked = false;          // a tree verified its node layout since it was read
     int m_nPins = 0;                  // > 0: may not be evicted
+    std::uint32_t m_nImageMark = 0;   // the savepoint that noted its image (paged_file.h) ...
+    std::uint32_t m_nImageIndex = 0;  // ... and where the image is
     alignas(8) BYTE m_data[pagedfile::kPageSize];
 
     bool IsPinned() const { return m_nPins > 0; }

@@ -149,14 +149,19 @@ void BTPagedFile::ReadHeader() {
     BTPageCache::Get().EnterFile(this);
     m_writtenSinceCommit.clear();
     ArchiveHeader(false);
+    TakeLengthFromFile();
+}
+
+void BTPagedFile::TakeLengthFromFile() {
     const auto length = static_cast<std::int64_t>(GetLength());
     m_nCommittedEnd = length;
-    m_nPageEnd = PageAreaEnd(length);
-    if (m_nPageEnd > kMaxFileEnd)
-        m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+    // A torn page at the end is not one of the file's pages, nor is a page
+    // past the last offset a page may end at.
+    m_nPageEnd = std::min(PageAreaEnd(length), PageAreaEnd(kMaxFileEnd));
 }
 
 void BTPagedFile::ReloadCommitted() {
+    EndSavepoint();
     FreeBuffers(false);
     m_writtenSinceCommit.clear();
     m_diskHeader.clear();
@@ -164,11 +169,7 @@ void BTPagedFile::ReloadCommitted() {
     if (!CFile::IsOpen())
         return;
     ArchiveHeader(false);
-    const auto length = static_cast<std::int64_t>(GetLength());
-    m_nCommittedEnd = length;
-    m_nPageEnd = PageAreaEnd(length);
-    if (m_nPageEnd > kMaxFileEnd)
-        m_nPageEnd = kHeaderAreaSize + (kMaxFileEnd - kHeaderAreaSize) / kPageSize * kPageSize;
+    TakeLengthFromFile();
 }
 
 void BTPagedFile::ResetContents() {
@@ -179,6 +180,7 @@ void BTPagedFile::ResetContents() {
 }
 
 void BTPagedFile::ReleaseContents() {
+    EndSavepoint();
     FreeBuffers(false);
     BTPageCache::Get().LeaveFile(this);
 }
@@ -296,6 +298,8 @@ BTPageBuffer* BTPagedFile::GetPage(LONG page, BOOL read) {
         ThrowDamage(page, "A page offset is outside the file or not on a page boundary.");
     if (BTPageBuffer* found = m_buffers.Find(page)) {
         m_buffers.MoveToHead(found);
+        if (m_bInSavepoint && page < m_nSavedPageEnd && found->m_nImageMark != m_nSavepointMark)
+            NotePageImage(found);
         return found;
     }
     BTPageBuffer* buffer = cache.Acquire(this);
@@ -320,10 +324,16 @@ BTPageBuffer* BTPagedFile::GetPage(LONG page, BOOL read) {
         }
         buffer->Unpin();
     }
+    if (m_bInSavepoint && page < m_nSavedPageEnd && buffer->m_nImageMark != m_nSavepointMark)
+        NotePageImage(buffer);
     return buffer;
 }
 
 void BTPagedFile::WritePage(BTPageBuffer* buffer) {
+    // Marked before the write: after a failed one the page may hold
+    // anything.
+    if (m_bInSavepoint && buffer->m_nImageMark == m_nSavepointMark)
+        m_pageImages[buffer->m_nImageIndex]->written = true;
     buffer->Pin();
     try {
         if (m_writtenSinceCommit.insert(buffer->m_page).second)
@@ -386,4 +396,108 @@ LONG BTPagedFile::FreePage(LONG page) {
     m_nFirstFree = page;
     ++m_nFreePages;
     return m_nFreePages;
+}
+
+// ---------------------------------------------------------------------------
+// Savepoint
+
+void BTPagedFile::BeginSavepoint() {
+    // A mark of its own (over all files), so that a buffer noted in an
+    // earlier savepoint, or for another file, is noted again.
+    static std::uint32_t s_nLastMark = 0;
+    if (++s_nLastMark == 0)
+        ++s_nLastMark;
+    m_nSavepointMark = s_nLastMark;
+    m_bInSavepoint = true;
+    m_nSavedFreePages = m_nFreePages;
+    m_nSavedFirstFree = m_nFirstFree;
+    m_nSavedPageEnd = m_nPageEnd;
+    m_nPageImages = 0;
+    m_leftImages.clear();
+}
+
+void BTPagedFile::NotePageImage(BTPageBuffer* buffer) {
+    // A cached buffer carries the mark and its image's place; a page read
+    // again after its buffer left keeps the image noted first.
+    buffer->m_nImageMark = m_nSavepointMark;
+    if (!m_leftImages.empty()) {
+        auto it = m_leftImages.find(buffer->m_page);
+        if (it != m_leftImages.end()) {
+            buffer->m_nImageIndex = it->second;
+            return;
+        }
+    }
+    buffer->m_nImageIndex = static_cast<std::uint32_t>(m_nPageImages);
+    if (m_nPageImages == m_pageImages.size())
+        m_pageImages.push_back(std::make_unique<PageImage>());
+    PageImage& image = *m_pageImages[m_nPageImages++];
+    image.page = buffer->m_page;
+    image.dirty = buffer->m_bDirty;
+    image.written = false;
+    std::memcpy(image.bytes, buffer->m_data, kPageSize);
+}
+
+void BTPagedFile::LeaveSavepointBuffer(const BTPageBuffer* buffer) {
+    if (m_bInSavepoint && buffer->m_nImageMark == m_nSavepointMark)
+        m_leftImages.emplace(buffer->m_page, buffer->m_nImageIndex);
+}
+
+void BTPagedFile::EndSavepoint() {
+    m_bInSavepoint = false;
+    m_nPageImages = 0;
+    m_leftImages.clear();
+    // A change that touched many pages (a sort slot dropped whole) does not
+    // keep their memory for good.
+    constexpr std::size_t kKeptImages = 256;
+    if (m_pageImages.size() > kKeptImages)
+        m_pageImages.resize(kKeptImages);
+}
+
+void BTPagedFile::RestoreSavepoint() {
+    if (!m_bInSavepoint)
+        return;
+    // The savepoint stays open until the end: a page that an eviction below
+    // writes (of this file or of another one in a savepoint) is marked as
+    // written, so that the restore of its file brings it back.
+    BTPageCache& cache = BTPageCache::Get();
+    // Pages added since the savepoint lie past the noted end: they go.
+    for (BTPageBuffer* b = m_buffers.Head(); b;) {
+        BTPageBuffer* next = b->m_pNext;
+        if (b->m_page >= m_nSavedPageEnd)
+            cache.Release(b);
+        b = next;
+    }
+    m_nFreePages = m_nSavedFreePages;
+    m_nFirstFree = m_nSavedFirstFree;
+    m_nPageEnd = m_nSavedPageEnd;
+    auto put = [](BTPageBuffer* b, const PageImage& image) {
+        std::memcpy(b->m_data, image.bytes, kPageSize);
+        b->m_bChecked = false;
+        // Clean only when the file still holds these bytes.
+        b->m_bDirty = image.dirty || image.written;
+    };
+    // First the pages still cached, in place: no buffer is needed, so no
+    // eviction writes a page that is not back yet.
+    bool evicted = false;
+    for (std::size_t i = 0; i < m_nPageImages; ++i) {
+        const PageImage& image = *m_pageImages[i];
+        if (BTPageBuffer* b = m_buffers.Find(image.page)) {
+            if (image.written || std::memcmp(b->m_data, image.bytes, kPageSize) != 0)
+                put(b, image);
+        } else {
+            evicted = evicted || image.written;
+        }
+    }
+    // Then the pages the cache wrote and let go of. An eviction for their
+    // buffers writes only pages that hold what they should.
+    for (std::size_t i = 0; evicted && i < m_nPageImages; ++i) {
+        const PageImage& image = *m_pageImages[i];
+        if (!image.written || m_buffers.Find(image.page) != nullptr)
+            continue;  // unchanged in the file, or put back above
+        cache.MoveFileToHead(this);
+        BTPageBuffer* b = cache.Acquire(this);  // may evict (and write) another buffer
+        cache.Attach(this, b, image.page);
+        put(b, image);
+    }
+    EndSavepoint();
 }

@@ -36,7 +36,10 @@
 // names a page which is not marked free, or a short read throws
 // BTDamageException; nothing was changed then.
 
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "storage/file/b_file.h"
 #include "storage/file/page_cache.h"
@@ -136,6 +139,33 @@ public:
     // rollback): drops every buffer and loads the header again.
     void ReloadCommitted();
 
+    // ---- savepoint ---------------------------------------------------------------
+    // A savepoint lets one change inside a transaction be undone alone,
+    // leaving the changes before it in place (a database's record change).
+    //
+    //            BeginSavepoint: free chain and page end noted
+    //   NONE ---------------------------------------------------> OPEN ---+
+    //     ^                                                         |  ^   | GetPage of a page
+    //     |  EndSavepoint: the images dropped, the change stays     |  +---+ below the noted end:
+    //     +---------------------------------------------------------+       its image noted once,
+    //     |                                                         |       before the caller can
+    //     |  RestoreSavepoint: buffers of pages past the noted end  |       change it (WritePage
+    //     |  dropped; each noted page whose bytes or disk copy      |       marks an image whose
+    //     |  changed gets its image back in the cache (dirty when   |       page reached the file)
+    //     |  it was dirty or reached the file since); free chain    |
+    //     +-- and page end as noted ---------------------------------+
+    //
+    // The images live beside the cache, so a page the cache evicted (and
+    // wrote, through the journal) during the change is still put back: it
+    // comes back into the cache as a dirty buffer and reaches the file at
+    // the next write or commit. A restore that cannot get a buffer (an
+    // eviction whose write fails) throws; the savepoint is over then and
+    // the file's state is undefined until the transaction is rolled back.
+    void BeginSavepoint();
+    void EndSavepoint();
+    void RestoreSavepoint();
+    bool InSavepoint() const { return m_bInSavepoint; }
+
     // Throws BTDamageException naming this file and the page.
     [[noreturn]] void ThrowDamage(LONG page, const CString& what) const;
 
@@ -159,6 +189,9 @@ private:
     bool HeaderOnDiskIs(const std::vector<BYTE>& image) const;
     void FreeBuffers(bool bWriteDirty);
     bool CanWriteBack() const;
+    // The committed length and the page end from the file's length (after
+    // the header was loaded).
+    void TakeLengthFromFile();
 
     // The steps of a journal's commit.
     // Makes the header image; true when the file has anything to write.
@@ -191,4 +224,25 @@ private:
     std::vector<BYTE> m_diskHeader;
     // The header image a journal's commit is about to write.
     std::vector<BYTE> m_pendingHeader;
+
+    // The open savepoint: what it noted, and the images of the pages handed
+    // out since (kept between savepoints to reuse their memory).
+    struct PageImage {
+        LONG page = 0;
+        bool dirty = false;    // the buffer was dirty when noted
+        bool written = false;  // a write of the page was tried since
+        BYTE bytes[pagedfile::kPageSize];
+    };
+    void NotePageImage(BTPageBuffer* buffer);
+    // The cache lets go of a buffer (BTPageCache::Detach).
+    void LeaveSavepointBuffer(const BTPageBuffer* buffer);
+    bool m_bInSavepoint = false;
+    std::uint32_t m_nSavepointMark = 0;
+    LONG m_nSavedFreePages = 0;
+    LONG m_nSavedFirstFree = 0;
+    std::int64_t m_nSavedPageEnd = 0;
+    std::vector<std::unique_ptr<PageImage>> m_pageImages;
+    std::size_t m_nPageImages = 0;
+    // The images of noted pages whose buffers left the cache meanwhile.
+    std::unordered_map<LONG, std::uint32_t> m_leftImages;
 };

@@ -136,6 +136,8 @@ public:
     BOOL RewriteObject(CObject& object, DWORD id);
     // TRUE when an object was there; every chunk of the id is deleted.
     BOOL DeleteObject(DWORD id);
+    // True when the id holds an object (or any chunk of one); reads only.
+    bool HasObject(DWORD id) { return HasChunks(Prefix(id)); }
 
     // Recovery of a damaged file: reads the object that starts at the cursor
     // and passes its id out. TRUE when it was read whole and loaded; FALSE

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "platform/core/fault_file_system.h"
+#include "platform/core/mem_file_system.h"
+#include "platform/core/string_resource.h"
 #include "records/db_document.h"
+#include "storage/db/index_check.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {
@@ -164,6 +169,112 @@ TEST_F(CopyRecordsTest, AReadOnlyTargetIsRefused) {
     EXPECT_FALSE(ro->CopyRecordsFrom(src->GetPathName(), ids, ro->GetDatabase().GetMarkedRecords(), 5207));
     EXPECT_EQ(ui.messages.Messages().size(), 1u);
     EXPECT_EQ(ro->GetDatabase().GetAllRecords().GetCount(), 0);
+}
+
+// Copy Marked with the n-th write failing (once, or every write from the
+// n-th on), for n = 1, 2, 3, ... until a run completes, into a fresh target
+// with two committed records whose caches hold one page each (so that
+// writes happen inside the record changes as well as in the commit). Every
+// run leaves the target sound, holding its last commit plus whole copies
+// only, each marked; its message tells what happened (the failure alone,
+// or that every change since the last commit was undone, and then no copy
+// is left once the files can be written again); and a reopen finds the
+// same.
+TEST_F(CopyRecordsTest, AFailedWriteAtEveryPointKeepsWholeCopiesAndTellsTheTruth) {
+    CMemFileSystem mem;
+    const CString folder = dir.Path();
+    for (std::size_t at = folder.find('/', 1); at != CString::npos; at = folder.find('/', at + 1))
+        mem.MakeFolder(folder.substr(0, at));
+    mem.MakeFolder(folder);
+    CFaultFileSystem faults(mem);
+    {
+        CFileSystemScope scope(faults);
+        // Every handle goes before the file system it was opened on, also
+        // when the test ends early.
+        struct CloseFirst {
+            std::function<void()> close;
+            ~CloseFirst() { close(); }
+        } closeFirst{[this] {
+            held.clear();
+            app->CloseAllDocuments(FALSE);
+        }};
+        DBDocument* src = Open("source.bdt");
+        constexpr int kCopies = 8;
+        for (int i = 0; i < kCopies; ++i) AddRecord(src, "T" + std::to_string(i), 1000 + i);
+        const DBRecordSet marked(src->GetDatabase().GetAllRecords());
+        const CString undoneText = LoadStringResource(DBDatabase::kMsgChangesUndone);
+        int target = 0;
+        for (bool sticky : {false, true}) {
+            bool completed = false;
+            int failedInChange = 0, undone = 0;
+            for (int n = 1; !completed && n < 5000; ++n) {
+                SCOPED_TRACE((sticky ? "every write fails from write " : "write ") + std::to_string(n));
+                const CString name = "target" + std::to_string(++target) + ".bdt";
+                DBDocument* dst = Open(name);
+                ASSERT_NE(dst, nullptr);
+                DBDatabase& db = dst->GetDatabase();
+                db.SetBufferLimit(1);
+                db.GetKeyFile().SetBufferLimit(1);
+                AddRecord(dst, "mine 0");
+                AddRecord(dst, "mine 1");
+                ui.messages.Clear();
+                faults.Reset();  // the writes are counted from here
+                faults.FailWrite(n, EIO, false, sticky);
+                const BOOL ok = dst->CopyRecordsFrom(src->GetPathName(), marked, db.GetMarkedRecords(), 5134);
+                const bool hit = faults.GetWriteCount() >= n;
+                faults.Reset();
+                completed = ok != FALSE;
+                EXPECT_EQ(completed, !hit);
+                bool saidUndone = false;
+                for (const auto& m : ui.messages.Messages())
+                    saidUndone = saidUndone || m.text.find(undoneText) != CString::npos;
+                // A rollback that could not be written goes through now.
+                db.Commit();
+
+                // The copies are whole records, the first ones of the set,
+                // in order, and marked.
+                const std::vector<int> all = Members(db.GetAllRecords());
+                ASSERT_GE(all.size(), 2u);
+                const int copied = static_cast<int>(all.size()) - 2;
+                for (int i = 0; i < static_cast<int>(all.size()); ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], i);
+                for (int i = 0; i < copied; ++i)
+                    EXPECT_EQ(Stored(dst, 2 + i)->GetField(4).GetText(), "T" + std::to_string(i));
+                std::vector<int> copies;
+                for (int i = 0; i < copied; ++i) copies.push_back(2 + i);
+                EXPECT_EQ(Members(db.GetMarkedRecords()), copies);
+                ExpectSound(db);
+                for (const CString& f : VerifyIndexes(db)) ADD_FAILURE() << "index: " << f;
+
+                if (completed) {
+                    EXPECT_EQ(copied, kCopies);
+                    EXPECT_TRUE(ui.messages.Messages().empty());
+                } else {
+                    EXPECT_FALSE(ui.messages.Messages().empty());
+                    if (saidUndone) {
+                        EXPECT_EQ(copied, 0);  // nothing of the copy is left
+                        ++undone;
+                    } else if (copied < kCopies) {
+                        ++failedInChange;  // a record change failed and undid itself alone
+                    }
+                }
+                Close(dst);
+                DBDocument* again = Open(name);
+                ASSERT_NE(again, nullptr);
+                EXPECT_EQ(Members(again->GetDatabase().GetAllRecords()), all);
+                ExpectSound(again->GetDatabase());
+                Close(again);
+            }
+            EXPECT_TRUE(completed);
+            // Most failures fall inside a record change (the cache writes on
+            // nearly every page it needs); when every later write fails, the
+            // change cannot put its pages back either.
+            if (sticky) {
+                EXPECT_GT(undone, 10);
+            } else {
+                EXPECT_GT(failedInChange, 10);
+            }
+        }
+    }
 }
 
 }  // namespace

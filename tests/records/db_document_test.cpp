@@ -7,6 +7,7 @@
 #include "framework/file_locations_recent.h"
 #include "records/db_command_state.h"
 #include "records/db_document.h"
+#include "storage/db/index_check.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {
@@ -336,6 +337,54 @@ TEST_F(DBDocumentTest, DeleteCancelledInTheProgressKeepsTheRest) {
     Close(doc);
     DBDocument* again = Open("cancel.bdt");
     EXPECT_EQ(again->GetDatabase().GetAllRecords().GetCount(), 4);
+}
+
+// The database's duplicate index, failing from its n-th removal on (after
+// its own upkeep, so that the other indexes of that change moved already).
+class FailingRemoval : public DBDuplicateIndex {
+public:
+    FailingRemoval(DBDuplicateIndex* inner, int failAt) : m_inner(inner), m_nFailAt(failAt) {}
+    void AddRecord(const DBRecord& record) override { m_inner->AddRecord(record); }
+    void UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) override {
+        m_inner->UpdateRecord(oldRecord, newRecord);
+    }
+    void RemoveRecord(const DBRecord& record) override {
+        m_inner->RemoveRecord(record);
+        if (++m_nRemovals >= m_nFailAt)
+            throw CFileException(CFileException::hardIO, EIO, "refs.bdt");
+    }
+    void RemoveAll() override { m_inner->RemoveAll(); }
+    BOOL IsDuplicate(const DBRecord& record) override { return m_inner->IsDuplicate(record); }
+
+private:
+    DBDuplicateIndex* m_inner;
+    int m_nFailAt;
+    int m_nRemovals = 0;
+};
+
+// A deletion that fails stops Delete Marked and is reported; it undoes only
+// itself, so the deletions before it stay, in the commit that follows too.
+TEST_F(DBDocumentTest, AFailedDeletionStopsAndTheDeletionsBeforeItStay) {
+    DBDocument* doc = Open("failing.bdt");
+    for (int i = 0; i < 6; ++i) AddRecord(doc, "R" + std::to_string(i));
+    DBDatabase& db = doc->GetDatabase();
+    doc->OnExchangeMarkedSet();
+    DBDuplicateIndex* own = db.GetDuplicateIndex();
+    FailingRemoval failing(own, 4);
+    db.SetDuplicateIndex(&failing);
+    ui.messages.QueueAnswers({IDOK});
+    doc->OnDeleteMarkedRecords();
+    db.SetDuplicateIndex(own);
+    ASSERT_EQ(ui.messages.Messages().size(), 2u);  // the question, then the failure
+    EXPECT_NE(ui.messages.Messages().back().text.find("refs.bdt"), CString::npos);
+    EXPECT_EQ(Members(db.GetAllRecords()), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(Members(db.GetMarkedRecords()), (std::vector<int>{3, 4, 5}));
+    ExpectSound(db);
+    for (const CString& f : VerifyIndexes(db)) ADD_FAILURE() << "index: " << f;
+    Close(doc);
+    DBDocument* again = Open("failing.bdt");
+    EXPECT_EQ(Members(again->GetDatabase().GetAllRecords()), (std::vector<int>{3, 4, 5}));
+    ExpectSound(again->GetDatabase());
 }
 
 TEST_F(DBDocumentTest, DeletingTenThousandMarkedRecordsLeavesASoundEmptyDatabase) {

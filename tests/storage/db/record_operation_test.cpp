@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/string_resource.h"
+#include "storage/db/db_database.h"
 #include "storage/db/sort_index_def.h"
 #include "tests/storage/rebuild_fixture.h"
 
@@ -15,8 +16,9 @@ namespace {
 using bxtest::DatabaseFixture;
 using bxtest::Members;
 
-// What a run should do at one record.
-enum class Act { Go, Refuse, Throw };
+// What a run should do at one record. Undone: the record's change could
+// not be undone alone and the database went back to its last commit.
+enum class Act { Go, Refuse, Throw, Undone };
 
 // Acts on the record whose record number (field-free: its id) is listed.
 struct Script {
@@ -32,6 +34,8 @@ CString ActAt(CString& log, int id, const Script& script, BOOL& result) {
             result = FALSE;
         if (script.act == Act::Throw)
             throw CFileException(CFileException::generic, -1, "x");
+        if (script.act == Act::Undone)
+            throw DBChangesUndoneException("the cause");
     }
     return log;
 }
@@ -120,6 +124,14 @@ struct OperationFixture : DatabaseFixture {
                 ++n;
         return n;
     }
+    // The message of a pass that ended because every change was undone.
+    bool ReportedUndone() const {
+        for (const auto& m : ui.messages.Messages())
+            if (m.text.find(LoadStringResource(DBDatabase::kMsgChangesUndone)) == 0 &&
+                m.text.find("the cause") != CString::npos)
+                return true;
+        return false;
+    }
     bool ReportedFailures(int n) const {
         for (const auto& m : ui.messages.Messages())
             if (m.text == FormatFailedRecordsText(n))
@@ -149,6 +161,7 @@ TEST_F(OperationFixture, DatabaseOperationRunsInOrder) {
         {"step refuses", {2, Act::Refuse}, 0, {}, "B P0 P1 P2 A ", FALSE, 0, 0},
         {"exception, go on", {2, Act::Throw}, 0, {IDYES}, "B P0 P1 P2 P3 P4 E ", TRUE, 1, 1},
         {"exception, stop", {2, Act::Throw}, 0, {IDNO}, "B P0 P1 P2 A ", FALSE, 1, 0},
+        {"every change undone: no question, nothing left out", {2, Act::Undone}, 0, {}, "B P0 P1 P2 A ", FALSE, 0, 0},
     };
     for (const DatabaseRun& run : runs) {
         SCOPED_TRACE(run.name);
@@ -161,6 +174,7 @@ TEST_F(OperationFixture, DatabaseOperationRunsInOrder) {
         EXPECT_EQ(Count4129(), run.asked);
         EXPECT_EQ(op.GetFailedCount(), run.asked);
         EXPECT_EQ(ReportedFailures(1), run.failed == 1);
+        EXPECT_EQ(ReportedUndone(), run.script.act == Act::Undone);
         const bxtest::ProgressLog& p = ui.progress.Last();
         EXPECT_EQ(p.caption, "Sorting Database...");
         EXPECT_EQ(p.totals.front(), 5);
@@ -212,6 +226,7 @@ TEST_F(OperationFixture, RecordOperationRunsInOrder) {
         {"third of five refuses", {2, Act::Refuse}, 0, "B P0 P1 P2 E ", FALSE, 0},
         {"exception goes on", {2, Act::Throw}, 0, "B P0 P1 P2 P3 P4 E ", TRUE, 1},
         {"cancel at record 2", {}, 2, "B P0 P1 E ", FALSE, 0},
+        {"every change undone ends the pass", {2, Act::Undone}, 0, "B P0 P1 P2 E ", FALSE, 0},
     };
     for (const RecordRun& run : runs) {
         SCOPED_TRACE(run.name);
@@ -223,6 +238,7 @@ TEST_F(OperationFixture, RecordOperationRunsInOrder) {
         EXPECT_EQ(op.log, run.log);
         EXPECT_EQ(op.GetFailedCount(), run.failed);
         EXPECT_EQ(ReportedFailures(1), run.failed == 1);
+        EXPECT_EQ(ReportedUndone(), run.script.act == Act::Undone);
         EXPECT_EQ(Count4129(), 0);
     }
 }
@@ -269,6 +285,18 @@ TEST_F(OperationFixture, RecordOperationStepsOneRecordAtATime) {
     EXPECT_FALSE(thrower.Step());
     EXPECT_EQ(thrower.log, "B P0 P1 E ");
     EXPECT_EQ(thrower.GetDoneCount(), 2);
+    EXPECT_EQ(thrower.GetFailedCount(), 1);
+    EXPECT_TRUE(ReportedFailures(1));
+
+    ui.messages.Clear();
+    LoggedRecordOperation undone(&source, &set, {1, Act::Undone});
+    EXPECT_TRUE(undone.Step());
+    EXPECT_FALSE(undone.Step());
+    EXPECT_FALSE(undone.Step());
+    EXPECT_EQ(undone.log, "B P0 P1 E ");
+    EXPECT_EQ(undone.GetFailedCount(), 0);
+    EXPECT_FALSE(ReportedFailures(1));
+    EXPECT_TRUE(ReportedUndone());
 }
 
 TEST_F(OperationFixture, SortedOperationWalksTheSlotInBothDirections) {
