@@ -202,8 +202,7 @@ DBRecordSet UniteDateKeyYears(BTIntKeyStore& tree, unsigned lowYear, unsigned hi
         for (BOOL on = cursor.IsOnEntry(); on; on = cursor.NextKey()) {
             const DWORD k = BTIntKeyStore::GetIntKey(cursor);
             if ((k & 0x80000000u) != era || ((k >> 16) & 0x7FFFu) > highYear) break;
-            DBRecordSet set;
-            if (tree.ReadObject(set, k)) result |= set;
+            term_store::UniteAt(tree, cursor, result);
         }
     }
     result.SetFlags(0);
