@@ -123,20 +123,20 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
     return total;
 }
 
-std::span<const BYTE> CArchive::PeekBuffered(std::size_t nMax) {
+std::span<const BYTE> CArchive::PeekBuffered(std::size_t nMin) {
     CheckLoading();
-    if (m_nBufEnd - m_nBufPos < nMax && nMax <= m_buf.size()) {
+    if (m_nBufEnd - m_nBufPos < nMin && nMin <= m_buf.size()) {
         // Move what is left to the front and fill up behind it.
         std::memmove(m_buf.data(), m_buf.data() + m_nBufPos, m_nBufEnd - m_nBufPos);
         m_nBufEnd -= m_nBufPos;
         m_nBufPos = 0;
-        while (m_nBufEnd < nMax) {
+        while (m_nBufEnd < nMin) {
             const UINT got = m_pFile->Read(m_buf.data() + m_nBufEnd, static_cast<UINT>(m_buf.size() - m_nBufEnd));
             if (got == 0) break;
             m_nBufEnd += got;
         }
     }
-    return {m_buf.data() + m_nBufPos, std::min(m_nBufEnd - m_nBufPos, nMax)};
+    return {m_buf.data() + m_nBufPos, m_nBufEnd - m_nBufPos};
 }
 
 void CArchive::SkipBuffered(std::size_t n) {

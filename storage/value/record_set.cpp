@@ -437,34 +437,46 @@ void DBRecordSet::ReadBlocks(CArchive& ar, bool unite) {
     std::int64_t count = unite ? m_count : 0;
     WORD b = 0;
     try {
-        for (; b < blockCount; ++b) {
-            // Straight from the archive's buffer when the whole block is
-            // there (an empty block costs a look at four bytes), else read.
-            const std::span<const BYTE> ahead = ar.PeekBuffered(1 + kBlockBytes);
+        while (b < blockCount) {
+            // Straight from the archive's buffer: a run of empty blocks costs
+            // a look at four bytes each; a block that the buffer holds whole
+            // is unpacked from there; any other is read.
+            std::span<const BYTE> ahead = ar.PeekBuffered(sizeof kEmptyPacked);
+            std::size_t used = 0;
+            while (b < blockCount && ahead.size() - used >= sizeof kEmptyPacked &&
+                   std::memcmp(ahead.data() + used, kEmptyPacked, sizeof kEmptyPacked) == 0) {
+                used += sizeof kEmptyPacked;
+                ++b;
+            }
+            if (used > 0) {
+                ar.SkipBuffered(used);
+                continue;
+            }
             std::uint8_t local[255];
             const std::uint8_t* data = local;
             BYTE length = 0;
-            if (!ahead.empty() && ahead.size() >= 1u + (ahead[0] == 0 ? kBlockBytes : ahead[0])) {
+            const std::size_t need = ahead.empty() ? 1 : 1u + (ahead[0] == 0 ? kBlockBytes : ahead[0]);
+            if (ahead.size() < need) ahead = ar.PeekBuffered(need);
+            if (ahead.size() >= need && need > 1) {
                 length = ahead[0];
                 data = ahead.data() + 1;
-                ar.SkipBuffered(1u + (length == 0 ? kBlockBytes : length));
+                ar.SkipBuffered(need);
             } else {
                 ar >> length;
                 ar.ReadExact(local, length == 0 ? kBlockBytes : length);
             }
+            const WORD at = b++;
             RawBlock raw;
             if (length == 0) {
                 std::memcpy(raw, data, sizeof raw);
-            } else {
-                if (length == 3 && data[0] == 0 && data[1] == 0 && data[2] == 0x7F) continue;
-                if (!record_set_format::UnpackBlock(data, length, raw)) {
-                    CArchiveException::Throw(CArchiveException::endOfFile, ar.GetFileName());
-                }
+            } else if (!record_set_format::UnpackBlock(data, length, raw)) {
+                b = at;
+                CArchiveException::Throw(CArchiveException::endOfFile, ar.GetFileName());
             }
             Block words;
             FromBytes(raw, words);
             if (IsZero(&words)) continue;
-            Block& mine = Materialise(b);
+            Block& mine = Materialise(at);
             if (!unite) {
                 mine = words;
                 count += CountBits(words);

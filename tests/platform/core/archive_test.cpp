@@ -330,15 +330,15 @@ TEST(ArchiveBuffer, PeekedBytesFollowTheFileAcrossRefills) {
     BYTE first = 0;
     ar >> first;
     EXPECT_EQ(first, bytes[pos++]);
-    // Each step peeks 129 bytes at most (more than the buffer: what it holds)
-    // or 100 (filled up to that), checks them and skips part of them.
+    // Each step asks for at least 129 bytes (more than the buffer: what it
+    // holds) or 100 (filled up to that), checks them and skips part of them.
     for (int step = 0; pos < bytes.size(); ++step) {
         const std::size_t want = step % 2 == 0 ? 100 : 129;
         const std::span<const BYTE> ahead = ar.PeekBuffered(want);
         ASSERT_FALSE(ahead.empty());
-        ASSERT_LE(ahead.size(), want);
+        ASSERT_LE(ahead.size(), 128u);
         if (want <= 128) {
-            ASSERT_EQ(ahead.size(), std::min(want, bytes.size() - pos));
+            ASSERT_GE(ahead.size(), std::min(want, bytes.size() - pos));
         }
         for (std::size_t k = 0; k < ahead.size(); ++k) ASSERT_EQ(ahead[k], bytes[pos + k]) << "at " << pos + k;
         const std::size_t skip = std::min<std::size_t>(ahead.size(), 37);
