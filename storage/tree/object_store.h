@@ -146,6 +146,9 @@ public:
     BOOL RewriteObject(CObject& object, DWORD id);
     // TRUE when an object was there; every chunk of the id is deleted.
     BOOL DeleteObject(DWORD id);
+    // The stored image of the id, not loaded; FALSE when there is no chunk 0.
+    // Damaged chunks throw BTDamageException.
+    BOOL ReadStoredImage(DWORD id, std::vector<BYTE>& image) { return ReadImage(Prefix(id), image); }
 
     // Recovery of a damaged file: reads the object that starts at the cursor
     // and passes its id out. TRUE when it was read whole and loaded; FALSE
