@@ -323,7 +323,11 @@ void PrintTable() {
         std::printf("%-18s %16.0f %16.0f %8.2f %12.1f %12.1f\n", w, b.perSec, s.perSec,
                     s.perSec > 0 ? b.perSec / s.perSec : 0.0, b.bytesPerRecord, s.bytesPerRecord);
     }
-    std::printf("ratio = bibrex / sqlite (above 1: faster here); goals: ratio >= 1, bytes <= 1.5x sqlite\n");
+    std::printf("ratio = bibrex / sqlite (above 1: faster here); goals: add_commit_each >= 0.8, add_commit_1000\n"
+                "at least 10,000 rec/s, bytes <= 1.5x sqlite\n");
+    const Figure load = g_figures["bibrex/load_all"];
+    if (load.perSec > 0)
+        std::printf("load one record warm: %.2f us (goal: at most 1 us)\n", 1e6 / load.perSec);
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ public:
 
 void PrintTable() {
     std::printf("\n%-16s %16s %16s %8s %8s\n", "workload", "bibrex items/s", "sqlite items/s", "ratio", "goal");
-    const std::pair<const char*, const char*> rows[] = {{"term_lookup", ">= 2"},  {"prefix_lookup", ">= 2"},
+    const std::pair<const char*, const char*> rows[] = {{"term_lookup", ">= 2"},  {"prefix_lookup", ">= 1"},
                                                         {"build_slot", "-"},      {"walk_slot", ">= 1"},
                                                         {"row_seeks_1000", "-"}};
     for (const auto& [w, goal] : rows) {

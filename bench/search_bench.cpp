@@ -19,7 +19,8 @@
 // record (authors, title, keywords, notes, start and end year) with an FTS5
 // table over authors, title and keywords and an index on the start year.
 //
-// Goals: term (indexed) under 20 ms, word under 50 ms, the full scan under 1 s.
+// Goals (100,000 records): term (indexed) under 20 ms, word and dates under
+// 5 ms, the full scan under 50 ms.
 //
 // Sample run (Release, 100,000 records, 15 shared cores of an AMD EPYC at
 // 2.6 GHz, load average about 10):
@@ -176,11 +177,11 @@ void Build() {
     g_workloads = {
         {"term", "auth = '" + author + "'", "SELECT rowid FROM fts WHERE fts MATCH 'authors : \"" + ftsAuthor + "\"'",
          20},
-        {"word", "titl = " + word, "SELECT rowid FROM fts WHERE fts MATCH 'title : " + lowerWord + "'", 50},
+        {"word", "titl = " + word, "SELECT rowid FROM fts WHERE fts MATCH 'title : " + lowerWord + "'", 5},
         {"dates", "date >= 1990 and date <= 1995", "SELECT id FROM records WHERE date_start BETWEEN 1990 AND 1995",
-         0},
+         5},
         {"contains", "titl contains '" + piece + "'",
-         "SELECT id FROM records WHERE title LIKE '%" + LowerAscii(piece) + "%'", 1000},
+         "SELECT id FROM records WHERE title LIKE '%" + LowerAscii(piece) + "%'", 50},
         {"mix", "(auth = " + surname + " or titl = " + word + ") and not date < 1950",
          "SELECT rowid FROM fts WHERE fts MATCH 'authors : " + LowerAscii(surname) + " OR title : " + lowerWord +
              "' AND rowid NOT IN (SELECT id FROM records WHERE date_start < 1950)",

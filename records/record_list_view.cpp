@@ -114,18 +114,6 @@ DBRecordListView::ContextMenuHook& InstalledContextMenuHook() {
     return hook;
 }
 
-// True when a and b have a member in common (word by word, no copy).
-bool Intersects(const DBRecordSet& a, const DBRecordSet& b) {
-    const auto& blocksA = a.GetBlocks();
-    const auto& blocksB = b.GetBlocks();
-    const std::size_t n = std::min(blocksA.size(), blocksB.size());
-    for (std::size_t i = 0; i < n; ++i)
-        for (int w = 0; w < DBRecordSet::kWordsPerBlock; ++w)
-            if ((blocksA[i][static_cast<std::size_t>(w)] & blocksB[i][static_cast<std::size_t>(w)]) != 0)
-                return true;
-    return false;
-}
-
 // String id with its "%ld" replaced by n (the status panes' texts hold one
 // form for every count).
 CString FormatCount(UINT id, long n) {
@@ -324,7 +312,7 @@ BOOL DBRecordListView::OnCommand(UINT id) {
 
 bool DBRecordListView::ListedShareMarked() {
     DBDocument* doc = GetDBDocument();
-    return doc != nullptr && Intersects(m_grid.GetListedSet(), doc->GetDatabase().GetMarkedRecords());
+    return doc != nullptr && m_grid.GetListedSet().Intersects(doc->GetDatabase().GetMarkedRecords());
 }
 
 BOOL DBRecordListView::IsCommandEnabled(UINT id) {

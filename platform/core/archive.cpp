@@ -123,6 +123,28 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
     return total;
 }
 
+std::span<const BYTE> CArchive::PeekBuffered(std::size_t nMin) {
+    CheckLoading();
+    if (m_nBufEnd - m_nBufPos < nMin && nMin <= m_buf.size()) {
+        // Move what is left to the front and fill up behind it.
+        std::memmove(m_buf.data(), m_buf.data() + m_nBufPos, m_nBufEnd - m_nBufPos);
+        m_nBufEnd -= m_nBufPos;
+        m_nBufPos = 0;
+        while (m_nBufEnd < nMin) {
+            const UINT got = m_pFile->Read(m_buf.data() + m_nBufEnd, static_cast<UINT>(m_buf.size() - m_nBufEnd));
+            if (got == 0) break;
+            m_nBufEnd += got;
+        }
+    }
+    return {m_buf.data() + m_nBufPos, m_nBufEnd - m_nBufPos};
+}
+
+void CArchive::SkipBuffered(std::size_t n) {
+    CheckLoading();
+    if (n > m_nBufEnd - m_nBufPos) ThrowArchive(CArchiveException::generic);
+    m_nBufPos += n;
+}
+
 void CArchive::ReadExact(void* lpBuf, UINT nCount) {
     if (Read(lpBuf, nCount) != nCount) ThrowArchive(CArchiveException::endOfFile);
 }

@@ -62,6 +62,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,14 @@ public:
 
     // Throws endOfFile when the file can tell that fewer than nBytes are left.
     void EnsureAvailable(std::uint64_t nBytes);
+
+    // Loading: every byte that follows as far as the buffer holds them,
+    // without copying them out; the buffer is filled up first when it holds
+    // fewer than nMin (nMin at most the buffer's size), so that only the end
+    // of the file gives fewer. Valid until the next read. SkipBuffered(n)
+    // then consumes n of them (n at most the size of the last peek).
+    std::span<const BYTE> PeekBuffered(std::size_t nMin);
+    void SkipBuffered(std::size_t n);
 
     // A line of text: WriteString writes the bytes as they are (put "\n" in
     // yourself); ReadString reads up to and without the next "\n" (a "\r"

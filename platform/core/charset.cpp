@@ -360,6 +360,16 @@ std::string Lower(std::string_view s) {
 }
 
 int Collate(std::string_view a, std::string_view b) {
+    // Every pass weighs each byte on its own, so the bytes both strings
+    // begin with weigh the same in all four and the comparison can start
+    // after them; equal strings are equal at once. (Trees compare keys that
+    // share long beginnings: a name and its neighbours.)
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    std::size_t same = 0;
+    while (same < n && a[same] == b[same]) ++same;
+    if (same == a.size() && same == b.size()) return 0;
+    a.remove_prefix(same);
+    b.remove_prefix(same);
     PrimaryWalker wa(a);
     PrimaryWalker wb(b);
     for (;;) {

@@ -7,6 +7,7 @@
 #include "base/file_utils.h"
 #include "base/option_settings.h"
 #include "platform/core/archive.h"
+#include "platform/core/charset.h"
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
@@ -287,11 +288,32 @@ BOOL DBRecord::Load(LONG id) {
     }
 }
 
-void DBRecord::GuardFreeSpace(DBDatabase& db) const {
+void DBRecord::GuardFreeSpace(DBDatabase& db, LONG id) const {
     std::uint64_t need = 2 * static_cast<std::uint64_t>(GetTotalTextLength());
     std::uint64_t free = GetDiskFreeBytes(db.GetPathName());
     if (free != kDiskFreeUnknown && free < need)
         throw CFileException(CFileException::diskFull, -1, db.GetPathName());
+    // The files' limit, from above: every word of the record, and each of
+    // its other keys (workform, dates, duplicate key, sort keys), may start
+    // or widen a record set, which the archive form keeps with 4 bytes for
+    // each 1,024-id block below the id, and a page split may take two new
+    // pages; the image and the all-records sets go into the data file. A
+    // change that the limit would cut short is never started.
+    std::int64_t terms = 16 + db.GetSortSlotCount();
+    for (const CStyledString& f : m_fields) {
+        bool inWord = false;
+        for (char c : f.GetText()) {
+            const bool alnum = charset::IsAlnum(static_cast<unsigned char>(c));
+            terms += alnum && !inWord ? 1 : 0;
+            inWord = alnum;
+        }
+    }
+    const std::int64_t setBytes = (std::max<LONG>(id, 0) / 1024 + 1) * 4 + 512;
+    const std::int64_t pageBytes = 2048;
+    if (db.GetKeyFile().GetRoomLeft() < terms * (setBytes + 2 * pageBytes))
+        db.GetKeyFile().ThrowFull();
+    if (db.GetRoomLeft() < 2 * (GetTotalTextLength() + 64 * kRecordFieldCount) + 3 * setBytes + 4 * pageBytes)
+        db.ThrowFull();
 }
 
 BOOL DBRecord::Save(LONG id, UINT flags) {
@@ -304,7 +326,7 @@ BOOL DBRecord::Save(LONG id, UINT flags) {
             if (AfxMessageBox(kMsgDuplicateAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return FALSE;
         }
-        GuardFreeSpace(db);
+        GuardFreeSpace(db, id == -1 ? db.GetFreeRecordNumber() : m_nRecordID);
         if (id == -1) {
             std::int32_t now = CurrentTime();
             LONG newID = db.GetFreeRecordNumber();
@@ -351,7 +373,7 @@ BOOL DBRecord::Save(LONG id, UINT flags) {
 BOOL DBRecord::SaveWithNumber(LONG id) {
     try {
         DBDatabase& db = RequireDatabase();
-        GuardFreeSpace(db);
+        GuardFreeSpace(db, id);
         db.AddRecord(*this, id);
         return TRUE;
     } catch (const DBChangesUndoneException&) {
@@ -393,7 +415,14 @@ void DBRecord::ReportSaveException(LONG id, const CException* e, BOOL saving, UI
         case CFileException::accessDenied:
             msg = saving ? AFX_IDP_FAILED_ACCESS_WRITE : AFX_IDP_FAILED_ACCESS_READ;
             break;
-        case CFileException::diskFull: msg = AFX_IDP_FAILED_DISK_FULL; break;
+        case CFileException::diskFull:
+            // A file at its size limit says so in its own words.
+            if (!fe->m_strMessage.empty()) {
+                AfxMessageBox(fe->m_strMessage, MB_OK | MB_ICONEXCLAMATION, AFX_IDP_FAILED_DISK_FULL);
+                return;
+            }
+            msg = AFX_IDP_FAILED_DISK_FULL;
+            break;
         default: break;
         }
     }

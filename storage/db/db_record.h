@@ -175,7 +175,10 @@ public:
 private:
     // The database or an exception: a record not attached cannot be stored.
     DBDatabase& RequireDatabase() const;
-    void GuardFreeSpace(DBDatabase& db) const;
+    // Before a save writes anything: room on the disk, and room in the key
+    // file and the data file below their 2 GB limit for the record under
+    // id (the save's message when there is none).
+    void GuardFreeSpace(DBDatabase& db, LONG id) const;
     void CommitAfterSave();
     UINT SaveFlagsFromSettings() const;
 

@@ -407,3 +407,25 @@ DBRecord* DBQueryRecordWalk::NextRecord() {
     }
     return m_pWork.get();
 }
+
+const DBRecordView* DBQueryRecordWalk::NextView() {
+    if (m_bFailed)
+        return nullptr;
+    const int id = m_records.GetNext(m_nCurrent);
+    if (id < 0)
+        return nullptr;
+    try {
+        if (m_pDatabase->GetRecordStore().ReadStoredImage(static_cast<DWORD>(id), m_image) &&
+            m_view.Parse(m_image, id, m_pDatabase)) {
+            m_nCurrent = id;
+            return &m_view;
+        }
+    } catch (const CException&) {
+        // Loading it whole meets the damage again and reports it.
+    }
+    DBRecord* record = NextRecord();
+    if (record == nullptr)
+        return nullptr;
+    m_view = DBRecordView(*record);
+    return &m_view;
+}

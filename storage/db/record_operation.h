@@ -36,9 +36,11 @@
 //   2 --Step: Next fails--> End called, FALSE (and FALSE from then on)
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/types.h"
 #include "platform/core/ui_services.h"
+#include "storage/db/record_view.h"
 #include "storage/value/record_set.h"
 
 class DBChangesUndoneException;
@@ -243,6 +245,11 @@ public:
     // record that fails to load is reported (the standard open-failure
     // message) and ends the walk.
     DBRecord* NextRecord();
+    // The same walk with each record as a view of its stored image, read
+    // without decoding (record_view.h); valid until the next call. A record
+    // whose image does not read that way is loaded whole as NextRecord
+    // loads it (and reported and the walk ended when that fails too).
+    const DBRecordView* NextView();
     int GetCurrentRecordID() const { return m_nCurrent; }
     BOOL HadFailure() const { return m_bFailed; }
 
@@ -250,6 +257,8 @@ private:
     DBDatabase* m_pDatabase;
     DBRecordSet m_records;
     std::unique_ptr<DBRecord> m_pWork;
+    std::vector<BYTE> m_image;
+    DBRecordView m_view;
     int m_nCurrent = -1;
     BOOL m_bFailed = FALSE;
 };

@@ -191,7 +191,7 @@ BOOL DBSortCursor::Seek(const DBRecord& record) {
 
 void DBSortCursor::UseRowContext(const DBRecordSet& set, bool ascending) {
     bool same = m_bRowContext && m_bRowAscending == ascending && m_nRowChange == m_pIndex->GetChangeCount() &&
-                m_rowSet.GetCount() == set.GetCount() && m_rowSet.GetBlocks() == set.GetBlocks();
+                m_rowSet == set;
     m_pRowSet = &set;
     if (same)
         return;

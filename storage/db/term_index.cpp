@@ -1,6 +1,9 @@
 #include "storage/db/term_index.h"
 
-#include <bit>
+#include <algorithm>
+
+#include "platform/core/archive.h"
+#include "platform/core/mem_file.h"
 
 #include "base/string_utils.h"
 #include "storage/db/db_record.h"
@@ -101,30 +104,15 @@ bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id,
 
 namespace term_store {
 
-void UniteInto(DBRecordSet& result, const DBRecordSet& set) {
-    // Member by member: the set algebra recounts the whole result, which
-    // costs more than the few members a term set usually has.
-    const std::vector<DBRecordSet::Block>& blocks = set.GetBlocks();
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-        for (int w = 0; w < DBRecordSet::kWordsPerBlock; ++w) {
-            std::uint32_t word = blocks[b][static_cast<std::size_t>(w)];
-            while (word != 0) {
-                int bit = std::countr_zero(word);
-                word &= word - 1;
-                result.Add(static_cast<int>(b) * DBRecordSet::kIdsPerBlock + w * 32 + bit);
-            }
-        }
+void UniteAt(BTObjectStore& store, const BTreeCursor& cursor, DBRecordSet& result) {
+    std::vector<BYTE> image;
+    if (!store.ReadImageAt(cursor, image))
+        return;
+    const int buffer = static_cast<int>(std::min<std::size_t>(image.size(), 4096));
+    CMemFile file{std::move(image)};
+    CArchive ar(&file, CArchive::load, buffer);
+    result.UniteArchived(ar);
 }
-
-namespace {
-
-void UniteAt(BTStringKeyStore& store, const BTreeCursor& cursor, DBRecordSet& result) {
-    DBRecordSet set;
-    if (store.ReadObject(set, cursor))
-        UniteInto(result, set);
-}
-
-}  // namespace
 
 DBRecordSet UniteBefore(BTStringKeyStore& store, std::string_view text) {
     DBRecordSet result;
@@ -269,34 +257,40 @@ CString DBTermIndex::MemberDisplay(LONG id, const CString& key) const {
     return it == terms.end() ? CString() : it->second;
 }
 
-void DBTermIndex::FindTerms(std::string_view text, DBRecordSet& result) {
-    result = m_pDatabase != nullptr ? m_pDatabase->GetAllRecords() : DBRecordSet();
-    std::size_t pos = 0;
-    CString key, display;
-    while (pos < text.size()) {
-        std::size_t before = pos;
-        if (!m_extractor(m_pDatabase, text, pos, key, display))
-            break;
-        if (!key.empty())
-            result &= GetRecordSet(key);
-        if (pos <= before)
-            break;
-    }
-}
+void DBTermIndex::FindTerms(std::string_view text, DBRecordSet& result) { Find(text, false, result); }
 
-void DBTermIndex::FindTermsPrefix(std::string_view text, DBRecordSet& result) {
-    result = m_pDatabase != nullptr ? m_pDatabase->GetAllRecords() : DBRecordSet();
+void DBTermIndex::FindTermsPrefix(std::string_view text, DBRecordSet& result) { Find(text, true, result); }
+
+void DBTermIndex::Find(std::string_view text, bool prefix, DBRecordSet& result) {
+    // The first term's set is intersected with all records (in the cost of
+    // its own blocks), each later one with what is left.
+    DBRecordSet found;
+    bool any = false;
     std::size_t pos = 0;
     CString key, display;
     while (pos < text.size()) {
         std::size_t before = pos;
         if (!m_extractor(m_pDatabase, text, pos, key, display))
             break;
-        if (!key.empty())
-            result &= pos >= text.size() ? UnitePrefix(key) : GetRecordSet(key);
+        if (!key.empty()) {
+            DBRecordSet set = prefix && pos >= text.size() ? UnitePrefix(key) : GetRecordSet(key);
+            if (!any) {
+                found = set;
+                if (m_pDatabase != nullptr)
+                    found &= m_pDatabase->GetAllRecords();
+                else
+                    found.RemoveAll();
+                any = true;
+            } else {
+                found &= set;
+            }
+        }
         if (pos <= before)
             break;
     }
+    if (!any)
+        found = m_pDatabase != nullptr ? m_pDatabase->GetAllRecords() : DBRecordSet();
+    result = found;
 }
 
 DBRecordSet DBTermIndex::UnitePrefix(std::string_view prefix) { return term_store::UnitePrefix(m_store, prefix); }
@@ -392,9 +386,7 @@ void DBDateIndex::Walk(BTIntKeyStore& tree, bool forward, const CDatePart& searc
         // before it. The order is monotonic, so the first miss ends the walk.
         if (wantBefore ? c > 0 : c < 0)
             break;
-        DBRecordSet set;
-        if (tree.ReadObject(set, key))
-            term_store::UniteInto(result, set);
+        term_store::UniteAt(tree, cursor, result);
     } while (forward ? cursor.NextKey() : cursor.Previous());
 }
 

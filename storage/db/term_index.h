@@ -157,6 +157,8 @@ private:
     // The display form the stored record id gives for key ("" when it is not
     // stored or does not hold the key).
     CString MemberDisplay(LONG id, const CString& key) const;
+    // FindTerms (prefix false) and FindTermsPrefix (true).
+    void Find(std::string_view text, bool prefix, DBRecordSet& result);
 
     BTStringKeyStore m_store;
     DBTermExtractor m_extractor;
@@ -245,8 +247,9 @@ private:
 
 // Walks of a text store, shared by the term and workform indexes.
 namespace term_store {
-// result |= set, member by member (cheap for small sets).
-void UniteInto(DBRecordSet& result, const DBRecordSet& set);
+// result |= the set whose first chunk is under the cursor, read from its
+// image straight into result (no set is made of it).
+void UniteAt(BTObjectStore& store, const BTreeCursor& cursor, DBRecordSet& result);
 // Unites the sets of every key before (after) text in collation order.
 DBRecordSet UniteBefore(BTStringKeyStore& store, std::string_view text);
 DBRecordSet UniteAfter(BTStringKeyStore& store, std::string_view text);

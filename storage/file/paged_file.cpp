@@ -291,6 +291,12 @@ bool ParseHeaderRecord(const std::vector<BYTE>& area, BTHeaderRecord& out) {
 // ---------------------------------------------------------------------------
 // Pages
 
+namespace {
+// The end no page may pass: the format's limit, lower in tests.
+std::int64_t g_fileEndLimit = 0;
+std::int64_t FileEndLimit() { return g_fileEndLimit > 0 ? g_fileEndLimit : pagedfile::kMaxFileEnd; }
+}  // namespace
+
 BTPageBuffer* BTPagedFile::GetPage(LONG page, BOOL read) {
     BTPageCache& cache = BTPageCache::Get();
     cache.MoveFileToHead(this);
@@ -370,11 +376,7 @@ BTPageBuffer* BTPagedFile::AllocPage() {
         if (m_nFreePages < 0 || m_nFirstFree != 0)
             ThrowDamage(0, "The free-page count in the header is wrong.");
         const std::int64_t page = m_nPageEnd;
-        if (page + kPageSize > kMaxFileEnd) {
-            CFileException e(CFileException::diskFull, -1, m_strPathName);
-            e.m_strMessage = "The database is full: its file cannot grow beyond 2 GB.";
-            throw e;
-        }
+        if (page + kPageSize > FileEndLimit()) ThrowFull();
         // The file grows when the page is first written (or at the commit).
         buffer = GetPage(static_cast<LONG>(page), FALSE);
         m_nPageEnd = page + kPageSize;
@@ -384,6 +386,18 @@ BTPageBuffer* BTPagedFile::AllocPage() {
     buffer->SetDirty();
     return buffer;
 }
+
+std::int64_t BTPagedFile::GetRoomLeft() const {
+    return std::max<std::int64_t>(FileEndLimit() - m_nPageEnd, 0) + std::int64_t{m_nFreePages} * kPageSize;
+}
+
+void BTPagedFile::ThrowFull() const {
+    CFileException e(CFileException::diskFull, -1, m_strPathName);
+    e.m_strMessage = "The database is full: its file cannot grow beyond 2 GB.";
+    throw e;
+}
+
+void BTPagedFile::TEST_SetFileEndLimit(std::int64_t limit) { g_fileEndLimit = limit; }
 
 LONG BTPagedFile::FreePage(LONG page) {
     BTPageBuffer* buffer = GetPage(page, TRUE);

@@ -114,6 +114,16 @@ public:
     LONG GetPageCount() const {
         return static_cast<LONG>((m_nPageEnd - pagedfile::kHeaderAreaSize) / pagedfile::kPageSize);
     }
+    // The bytes the file can still give to new pages: its free pages and the
+    // room between its end and the 2 GB limit.
+    std::int64_t GetRoomLeft() const;
+    // The message of a file that has reached the limit (CFileException
+    // diskFull with it as its message): AllocPage throws it, and a caller
+    // that can tell a change would not fit throws it before writing.
+    [[noreturn]] void ThrowFull() const;
+    // Tests only: a lower limit than 2 GB (0 puts the real one back).
+    static void TEST_SetFileEndLimit(std::int64_t limit);
+
     // TRUE when page is 1024 + 2048k and lies inside the file's pages.
     BOOL IsValidPage(LONG page) const {
         return pagedfile::IsPageOffset(page) && std::int64_t(page) + pagedfile::kPageSize <= m_nPageEnd;

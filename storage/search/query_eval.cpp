@@ -45,7 +45,7 @@ std::string_view FoldIntoScratch(std::string_view text) {
     return s_scratch;
 }
 
-const CString& FieldText(const DBRecord& record, int n) { return record.GetField(n).GetText(); }
+std::string_view FieldText(const DBRecordView& record, int n) { return record.FieldText(n); }
 
 // Does a set hold any field outside allowed?
 bool HasFieldOutside(const CFieldSet& fields, const CFieldSet& allowed) {
@@ -123,7 +123,7 @@ bool MatchesItems(int n, std::string_view field, std::string_view text, ItemMatc
     return MatchesSpan(field, 0, field.size(), text, how);
 }
 
-bool TestItems(const DBRecord& record, const CFieldSet& fields, std::string_view text, ItemMatch how) {
+bool TestItems(const DBRecordView& record, const CFieldSet& fields, std::string_view text, ItemMatch how) {
     for (int n = 1; n <= kRecordFieldCount; ++n) {
         if (!fields.Contains(n)) continue;
         if (MatchesItems(n, FoldIntoScratch(FieldText(record, n)), text, how)) return true;
@@ -154,7 +154,7 @@ DBRecordSet DateStartCandidates(DBDateIndex& index, const CDateValue& date, CQue
 
 // ---- workform titles -----------------------------------------------------------------
 
-CString WorkformTitle(const DBRecord& record) { return GetWorkformList().GetTitleByID(record.GetWorkformID()); }
+CString WorkformTitle(const DBRecordView& record) { return GetWorkformList().GetTitleByID(record.GetWorkformID()); }
 
 // ---- groups -----------------------------------------------------------------------------
 
@@ -202,8 +202,7 @@ DBRecordSet UniteDateKeyYears(BTIntKeyStore& tree, unsigned lowYear, unsigned hi
         for (BOOL on = cursor.IsOnEntry(); on; on = cursor.NextKey()) {
             const DWORD k = BTIntKeyStore::GetIntKey(cursor);
             if ((k & 0x80000000u) != era || ((k >> 16) & 0x7FFFu) > highYear) break;
-            DBRecordSet set;
-            if (tree.ReadObject(set, k)) result |= set;
+            term_store::UniteAt(tree, cursor, result);
         }
     }
     result.SetFlags(0);
@@ -212,7 +211,7 @@ DBRecordSet UniteDateKeyYears(BTIntKeyStore& tree, unsigned lowYear, unsigned hi
 
 // ---- boolean nodes --------------------------------------------------------------------
 
-BOOL CQueryAndNode::Test(const DBRecord& record) const {
+BOOL CQueryAndNode::Test(const DBRecordView& record) const {
     return m_pFirst->Test(record) && m_pSecond->Test(record) ? TRUE : FALSE;
 }
 
@@ -227,7 +226,7 @@ DBRecordSet CQueryAndNode::Evaluate(DBDatabase& database, int& verify) const {
     return result;
 }
 
-BOOL CQueryOrNode::Test(const DBRecord& record) const {
+BOOL CQueryOrNode::Test(const DBRecordView& record) const {
     return m_pFirst->Test(record) || m_pSecond->Test(record) ? TRUE : FALSE;
 }
 
@@ -238,7 +237,7 @@ DBRecordSet CQueryOrNode::Evaluate(DBDatabase& database, int& verify) const {
     return result;
 }
 
-BOOL CQueryNotNode::Test(const DBRecord& record) const { return m_pChild->Test(record) ? FALSE : TRUE; }
+BOOL CQueryNotNode::Test(const DBRecordView& record) const { return m_pChild->Test(record) ? FALSE : TRUE; }
 
 DBRecordSet CQueryNotNode::Evaluate(DBDatabase& database, int& verify) const {
     const DBRecordSet child = m_pChild->Evaluate(database, verify);
@@ -251,11 +250,11 @@ DBRecordSet CQueryNotNode::Evaluate(DBDatabase& database, int& verify) const {
 
 // ---- field nodes -------------------------------------------------------------------------
 
-BOOL CQueryFieldWordNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldWordNode::Test(const DBRecordView& record) const {
     const bool useDate = m_date.HasYear();
     for (int n = 1; n <= kRecordFieldCount; ++n) {
         if (!m_fields.Contains(n)) continue;
-        const CString& text = FieldText(record, n);
+        const std::string_view text = FieldText(record, n);
         if (useDate && DateFieldSet.Contains(n)) {
             const CDateValue value(text);
             if (value.HasYear() && m_date.Matches(value)) return TRUE;
@@ -287,11 +286,11 @@ DBRecordSet CQueryFieldWordNode::Evaluate(DBDatabase& database, int& verify) con
     return MarkedSet(std::move(result), verify);
 }
 
-BOOL CQueryFieldCompareNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldCompareNode::Test(const DBRecordView& record) const {
     const bool useDate = m_date.HasYear();
     for (int n = 1; n <= kRecordFieldCount; ++n) {
         if (!m_fields.Contains(n)) continue;
-        const CString& text = FieldText(record, n);
+        const std::string_view text = FieldText(record, n);
         if (useDate && DateFieldSet.Contains(n)) {
             const CDateValue value(text);
             if (value.HasYear() && ApplyCompare(m_op, CompareDateToSearched(value.Start(), m_date.Start())))
@@ -317,7 +316,7 @@ DBRecordSet CQueryFieldCompareNode::Evaluate(DBDatabase& database, int& verify) 
     return MarkedSet(DateStartCandidates(database.GetIndexes().GetDateIndex(), m_date, m_op), verify);
 }
 
-BOOL CQueryFieldBeginsNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldBeginsNode::Test(const DBRecordView& record) const {
     return TestItems(record, m_fields, m_text, ItemMatch::kBegins) ? TRUE : FALSE;
 }
 
@@ -325,7 +324,7 @@ DBRecordSet CQueryFieldBeginsNode::Evaluate(DBDatabase& database, int& verify) c
     return AllRecordsMarked(database, verify);
 }
 
-BOOL CQueryFieldEndsNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldEndsNode::Test(const DBRecordView& record) const {
     return TestItems(record, m_fields, m_text, ItemMatch::kEnds) ? TRUE : FALSE;
 }
 
@@ -333,7 +332,7 @@ DBRecordSet CQueryFieldEndsNode::Evaluate(DBDatabase& database, int& verify) con
     return AllRecordsMarked(database, verify);
 }
 
-BOOL CQueryFieldExactNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldExactNode::Test(const DBRecordView& record) const {
     return TestItems(record, m_fields, m_text, ItemMatch::kExact) ? TRUE : FALSE;
 }
 
@@ -344,7 +343,7 @@ DBRecordSet CQueryFieldExactNode::Evaluate(DBDatabase& database, int& verify) co
     return MarkedSet(std::move(words), verify);
 }
 
-BOOL CQueryFieldContainsNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldContainsNode::Test(const DBRecordView& record) const {
     for (int n = 1; n <= kRecordFieldCount; ++n) {
         if (!m_fields.Contains(n)) continue;
         if (m_text.empty() || FoldIntoScratch(FieldText(record, n)).find(m_text) != std::string_view::npos)
@@ -357,11 +356,11 @@ DBRecordSet CQueryFieldContainsNode::Evaluate(DBDatabase& database, int& verify)
     return AllRecordsMarked(database, verify);
 }
 
-BOOL CQueryFieldEmptyNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldEmptyNode::Test(const DBRecordView& record) const {
     const CWorkform& workform = GetWorkformList().FindByID(record.GetWorkformID());
     for (int n = 1; n <= kRecordFieldCount; ++n) {
         if (!m_fields.Contains(n)) continue;
-        if (workform.HasField(n) && record.GetField(n).IsEmpty()) return TRUE;
+        if (workform.HasField(n) && record.IsFieldEmpty(n)) return TRUE;
     }
     return FALSE;
 }
@@ -370,9 +369,9 @@ DBRecordSet CQueryFieldEmptyNode::Evaluate(DBDatabase& database, int& verify) co
     return AllRecordsMarked(database, verify);
 }
 
-BOOL CQueryFieldNotEmptyNode::Test(const DBRecord& record) const {
+BOOL CQueryFieldNotEmptyNode::Test(const DBRecordView& record) const {
     for (int n = 1; n <= kRecordFieldCount; ++n) {
-        if (m_fields.Contains(n) && !record.GetField(n).IsEmpty()) return TRUE;
+        if (m_fields.Contains(n) && !record.IsFieldEmpty(n)) return TRUE;
     }
     return FALSE;
 }
@@ -402,7 +401,7 @@ bool CQueryWorkformNode::MatchesTitle(std::string_view title) const {
     return MatchesSearchWord(title, m_text, m_bLeadingStar, m_bTrailingStar);
 }
 
-BOOL CQueryWorkformTextNode::Test(const DBRecord& record) const {
+BOOL CQueryWorkformTextNode::Test(const DBRecordView& record) const {
     return MatchesTitle(FoldIntoScratch(WorkformTitle(record))) ? TRUE : FALSE;
 }
 
@@ -428,7 +427,7 @@ DBRecordSet CQueryWorkformTextNode::Evaluate(DBDatabase& database, int& verify) 
 
 // ---- record-number and group nodes ------------------------------------------------------
 
-BOOL CQueryRecordNumberBase::Test(const DBRecord& record) const {
+BOOL CQueryRecordNumberBase::Test(const DBRecordView& record) const {
     const LONG number = record.GetRecordNumber();
     const int c = number < m_number ? -1 : (number > m_number ? 1 : 0);
     switch (m_op) {
@@ -460,7 +459,7 @@ DBRecordSet CQueryRecordNumberBase::Evaluate(DBDatabase& database, int& verify) 
     return ExactSet(std::move(result));
 }
 
-BOOL CQueryGroupNode::Test(const DBRecord& record) const {
+BOOL CQueryGroupNode::Test(const DBRecordView& record) const {
     DBDatabase* database = record.GetDatabase();
     if (database == nullptr) return FALSE;
     const DBRecordSet* group = FindGroupByName(*database, m_groupName);

@@ -47,6 +47,7 @@
 #include "platform/core/types.h"
 #include "storage/value/date_value.h"
 #include "storage/value/field_set.h"
+#include "storage/db/record_view.h"
 #include "storage/value/record_set.h"
 
 class DBDatabase;
@@ -58,9 +59,11 @@ public:
     CQueryNode& operator=(const CQueryNode&) = delete;
     virtual ~CQueryNode() = default;
 
-    // TRUE when the loaded record satisfies the node. The record's fields are
-    // read, never changed; a group test asks the record's database.
-    virtual BOOL Test(const DBRecord& record) const = 0;
+    // TRUE when the record satisfies the node: a loaded DBRecord, or a
+    // stored image read in place (storage/db/record_view.h), which the
+    // testing phase of a search uses. The record's fields are read, never
+    // changed; a group test asks the record's database.
+    virtual BOOL Test(const DBRecordView& record) const = 0;
     // The candidates from the database's indexes (header comment). Never
     // loads a record.
     virtual DBRecordSet Evaluate(DBDatabase& database, int& verify) const = 0;
@@ -93,7 +96,7 @@ class CQueryAndNode : public CQueryBinaryNode {
 public:
     CQueryAndNode(std::unique_ptr<CQueryNode> first, std::unique_ptr<CQueryNode> second)
         : CQueryBinaryNode(std::move(first), std::move(second)) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override { DescribeAs("and", out); }
 };
@@ -102,7 +105,7 @@ class CQueryOrNode : public CQueryBinaryNode {
 public:
     CQueryOrNode(std::unique_ptr<CQueryNode> first, std::unique_ptr<CQueryNode> second)
         : CQueryBinaryNode(std::move(first), std::move(second)) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override { DescribeAs("or", out); }
 };
@@ -111,7 +114,7 @@ class CQueryNotNode : public CQueryNode {
 public:
     explicit CQueryNotNode(std::unique_ptr<CQueryNode> child);
     const CQueryNode& GetChild() const { return *m_pChild; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 
@@ -147,7 +150,7 @@ public:
     CQueryFieldWordNode(const CFieldSet& fields, const CString& term);
     bool HasLeadingStar() const { return m_bLeadingStar; }
     bool HasTrailingStar() const { return m_bTrailingStar; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 
@@ -165,7 +168,7 @@ class CQueryFieldCompareNode : public CQueryFieldTermNode {
 public:
     const CString& GetCallNumberKey() const { return m_callNumberKey; }
     CQueryCompare GetOperator() const { return m_op; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
@@ -205,28 +208,28 @@ public:
 class CQueryFieldBeginsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldBeginsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldEndsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldEndsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldExactNode : public CQueryFieldTermNode {
 public:
     CQueryFieldExactNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
 class CQueryFieldContainsNode : public CQueryFieldTermNode {
 public:
     CQueryFieldContainsNode(const CFieldSet& fields, const CString& term) : CQueryFieldTermNode(fields, term) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
@@ -235,7 +238,7 @@ public:
 class CQueryFieldEmptyNode : public CQueryFieldTermNode {
 public:
     explicit CQueryFieldEmptyNode(const CFieldSet& fields) : CQueryFieldTermNode(fields, CString()) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
@@ -243,7 +246,7 @@ public:
 class CQueryFieldNotEmptyNode : public CQueryFieldTermNode {
 public:
     explicit CQueryFieldNotEmptyNode(const CFieldSet& fields) : CQueryFieldTermNode(fields, CString()) {}
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 };
@@ -259,7 +262,7 @@ class CQueryWorkformTextNode : public CQueryNode {
 public:
     const CString& GetText() const { return m_text; }
     CQueryTextMatch GetMatch() const { return m_match; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
@@ -340,7 +343,7 @@ class CQueryRecordNumberBase : public CQueryNode {
 public:
     std::int32_t GetNumber() const { return m_number; }
     CQueryNumberCompare GetOperator() const { return m_op; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
 
 protected:
@@ -391,7 +394,7 @@ class CQueryGroupNode : public CQueryNode {
 public:
     CQueryGroupNode(const DBDatabase* database, const CString& name);
     const CString& GetGroupName() const { return m_groupName; }
-    BOOL Test(const DBRecord& record) const override;
+    BOOL Test(const DBRecordView& record) const override;
     DBRecordSet Evaluate(DBDatabase& database, int& verify) const override;
     void Describe(CString& out) const override;
 

@@ -29,7 +29,8 @@ bool TestCandidates(const CQueryNode& root, DBDatabase& database, DBRecordSet& f
     guard.progress->Begin(LoadStringResource(kMsgSearchingDatabase), found.GetCount());
     DBQueryRecordWalk walk(&database, found);
     long position = 0;
-    while (DBRecord* record = walk.NextRecord()) {
+    // Each record is tested in its stored image, read in place.
+    while (const DBRecordView* record = walk.NextView()) {
         ++stats.loaded;
         if (!guard.progress->Step(++position)) {
             stats.cancelled = true;

@@ -97,8 +97,14 @@ std::vector<BYTE> BTObjectStore::ArchiveImage(CObject& object) {
 }
 
 void BTObjectStore::LoadImage(CObject& object, const std::vector<BYTE>& image) {
-    CMemFile file{std::vector<BYTE>(image)};
-    CArchive ar(&file, CArchive::load);
+    LoadImage(object, std::vector<BYTE>(image));
+}
+
+void BTObjectStore::LoadImage(CObject& object, std::vector<BYTE>&& image) {
+    // The archive's buffer need not be larger than the image.
+    const int buffer = static_cast<int>(std::min<std::size_t>(image.size(), 4096));
+    CMemFile file{std::move(image)};
+    CArchive ar(&file, CArchive::load, buffer);
     object.Serialize(ar);
     ar.Close();
 }
@@ -135,22 +141,42 @@ BOOL BTObjectStore::ReadImage(const std::vector<BYTE>& prefix, std::vector<BYTE>
     PutU16(key, 0);
     BTreeCursor cursor(this);
     if (!Seek(cursor, key.data(), static_cast<int>(key.size()))) return FALSE;
-    const int p = static_cast<int>(prefix.size());
+    CollectChunks(cursor, prefix.data(), static_cast<int>(prefix.size()), image);
+    return TRUE;
+}
+
+BOOL BTObjectStore::ReadImageAt(const BTreeCursor& at, std::vector<BYTE>& image) {
+    image.clear();
+    BYTE first[btree::kMaxEntryLength];
+    const int len = at.GetEntry(first);
+    if (len < 0) return FALSE;
+    const int p = PrefixLength(first, len);
+    if (p < 0 || len < p + kChunkFields || ChunkOf(first, p) != 0) return FALSE;
+    BTreeCursor cursor(at);
+    CollectChunks(cursor, first, p, image);
+    return TRUE;
+}
+
+void BTObjectStore::CollectChunks(BTreeCursor& cursor, const BYTE* key, int p, std::vector<BYTE>& image) {
+    // The key is copied first: it may be the caller's copy of the entry
+    // that the buffer below overwrites.
+    BYTE prefix[btree::kMaxEntryLength];
+    std::memcpy(prefix, key, static_cast<std::size_t>(p));
+    BYTE e[btree::kMaxEntryLength];
     int lastLength = kChunkBytes;
     for (unsigned chunk = 0;; ++chunk) {
-        std::vector<BYTE> e = cursor.GetEntry();
-        const int len = static_cast<int>(e.size());
-        if (CompareScanKeys(e.data(), len, prefix.data(), p) != 0) break;
-        if (ChunkOf(e.data(), p) != chunk) ThrowDamage(cursor.m_page, "A chunk of a stored object is missing.");
-        const int n = DataLengthOf(e.data(), p);
-        if (n < 1 || n > kChunkBytes || lastLength != kChunkBytes) {
+        const int len = cursor.GetEntry(e);
+        if (len < 0 || CompareScanKeys(e, len, prefix, p) != 0) break;
+        if (len < p + kChunkFields) ThrowDamage(cursor.m_page, "A chunk of a stored object has a wrong length.");
+        if (ChunkOf(e, p) != chunk) ThrowDamage(cursor.m_page, "A chunk of a stored object is missing.");
+        const int n = DataLengthOf(e, p);
+        if (n < 1 || n > kChunkBytes || lastLength != kChunkBytes || len < p + kChunkFields + n) {
             ThrowDamage(cursor.m_page, "A chunk of a stored object has a wrong length.");
         }
-        image.insert(image.end(), e.begin() + p + kChunkFields, e.begin() + p + kChunkFields + n);
+        image.insert(image.end(), e + p + kChunkFields, e + p + kChunkFields + n);
         lastLength = n;
         if (!NextEntry(cursor)) break;
     }
-    return TRUE;
 }
 
 BOOL BTObjectStore::WriteImage(const std::vector<BYTE>& prefix, const std::vector<BYTE>& image) {
@@ -216,7 +242,7 @@ int BTIntKeyStore::ComparePrefixes(const BYTE* a, int, const BYTE* b, int) const
 BOOL BTIntKeyStore::ReadObject(CObject& object, DWORD id) {
     std::vector<BYTE> image;
     if (!ReadImage(Prefix(id), image)) return FALSE;
-    LoadImage(object, image);
+    LoadImage(object, std::move(image));
     return TRUE;
 }
 
@@ -398,12 +424,49 @@ int BTStringKeyStore::ComparePrefixes(const BYTE* a, int aLen, const BYTE* b, in
                             std::string_view(reinterpret_cast<const char*>(b), static_cast<std::size_t>(bLen - 1)));
 }
 
+bool BTStringKeyStore::CompareTexts(const BYTE* a, int aLen, const BYTE* b, int bLen, int& textA, int& textB,
+                                    int& order) {
+    const int n = std::min(aLen, bLen);
+    int same = 0;
+    while (same < n && a[same] == b[same] && a[same] != 0) ++same;
+    if (same < n && a[same] == 0 && b[same] == 0) {
+        textA = textB = same;
+        order = 0;
+        return true;
+    }
+    const void* endA = std::memchr(a + same, 0, static_cast<std::size_t>(aLen - same));
+    const void* endB = std::memchr(b + same, 0, static_cast<std::size_t>(bLen - same));
+    if (endA == nullptr || endB == nullptr) return false;
+    textA = static_cast<int>(static_cast<const BYTE*>(endA) - a);
+    textB = static_cast<int>(static_cast<const BYTE*>(endB) - b);
+    // The shared bytes weigh the same in every pass of the collation.
+    order = charset::Collate(
+        std::string_view(reinterpret_cast<const char*>(a + same), static_cast<std::size_t>(textA - same)),
+        std::string_view(reinterpret_cast<const char*>(b + same), static_cast<std::size_t>(textB - same)));
+    return true;
+}
+
+int BTStringKeyStore::CompareKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const {
+    int textA = 0, textB = 0, order = 0;
+    if (!CompareTexts(a, aLen, b, bLen, textA, textB, order)) return BTObjectStore::CompareKeys(a, aLen, b, bLen);
+    if (order != 0) return order;
+    const unsigned ca = aLen >= textA + 3 ? ChunkOf(a, textA + 1) : 0;
+    const unsigned cb = bLen >= textB + 3 ? ChunkOf(b, textB + 1) : 0;
+    return CompareUnsigned(ca, cb);
+}
+
+int BTStringKeyStore::CompareScanKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const {
+    int textA = 0, textB = 0, order = 0;
+    if (!CompareTexts(a, aLen, b, bLen, textA, textB, order)) return BTObjectStore::CompareScanKeys(a, aLen, b, bLen);
+    return order;
+}
+
 BOOL BTStringKeyStore::ReadObject(CObject& object, std::string_view key) {
     key = CutAtNul(key);
     if (key.size() > static_cast<std::size_t>(kMaxKeyText)) return FALSE;
     std::vector<BYTE> image;
     if (!ReadImage(Prefix(key), image)) return FALSE;
-    LoadImage(object, image);
+    LoadImage(object, std::move(image));
     return TRUE;
 }
 
@@ -447,7 +510,11 @@ BOOL BTStringKeyStore::SeekKey(BTreeCursor& cursor, std::string_view key) {
 
 BOOL BTStringKeyStore::ReadObject(CObject& object, const BTreeCursor& cursor) {
     if (!cursor.IsOnEntry()) return FALSE;
-    return ReadObject(object, GetStringKey(cursor));
+    std::vector<BYTE> image;
+    // On a later chunk (a walk backwards may stop there) the key is sought.
+    if (!ReadImageAt(cursor, image)) return ReadObject(object, GetStringKey(cursor));
+    LoadImage(object, std::move(image));
+    return TRUE;
 }
 
 LONG BTStringKeyStore::GetOrdinal(BTreeCursor& cursor, std::string_view text) {

@@ -90,6 +90,13 @@ public:
     static std::vector<BYTE> ArchiveImage(CObject& object);
     // Loads object from an image (its Serialize, loading).
     static void LoadImage(CObject& object, const std::vector<BYTE>& image);
+    static void LoadImage(CObject& object, std::vector<BYTE>&& image);
+
+    // The image of the object whose first chunk is under the cursor (a walk
+    // found it), read from there without seeking its key again. FALSE when
+    // the cursor is on no entry or on a later chunk. Damaged chunks throw
+    // BTDamageException. The cursor is not moved.
+    BOOL ReadImageAt(const BTreeCursor& cursor, std::vector<BYTE>& image);
 
 protected:
     // Bytes of the object key at the start of p (id, type + id, or text and
@@ -115,6 +122,9 @@ protected:
     // Fields of an entry whose object key has prefixLen bytes.
     static unsigned ChunkOf(const BYTE* entry, int prefixLen);
     static int DataLengthOf(const BYTE* entry, int prefixLen);
+    // From the first chunk under cursor: appends the data of chunk 0, 1, ...
+    // of the object key (the first prefixLen bytes of key) to image.
+    void CollectChunks(BTreeCursor& cursor, const BYTE* key, int prefixLen, std::vector<BYTE>& image);
 
     [[noreturn]] void ThrowDamage(LONG page, const char* what) const;
 
@@ -138,6 +148,9 @@ public:
     BOOL DeleteObject(DWORD id);
     // True when the id holds an object (or any chunk of one); reads only.
     bool HasObject(DWORD id) { return HasChunks(Prefix(id)); }
+    // The stored image of the id, not loaded; FALSE when there is no chunk 0.
+    // Damaged chunks throw BTDamageException.
+    BOOL ReadStoredImage(DWORD id, std::vector<BYTE>& image) { return ReadImage(Prefix(id), image); }
 
     // Recovery of a damaged file: reads the object that starts at the cursor
     // and passes its id out. TRUE when it was read whole and loaded; FALSE
@@ -212,7 +225,18 @@ public:
 
     static std::vector<BYTE> Prefix(std::string_view key);
 
+    // The order of BTObjectStore, found in one pass over both keys: the
+    // bytes they share are passed once, then each text's end is sought.
+    int CompareKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const override;
+    int CompareScanKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const override;
+
 protected:
     int PrefixLength(const BYTE* p, int len) const override;
     int ComparePrefixes(const BYTE* a, int aLen, const BYTE* b, int bLen) const override;
+
+private:
+    // The collation order of the two key texts in order, their lengths in
+    // textA and textB; false when a key holds no NUL (a damaged page: the
+    // general comparison takes over).
+    static bool CompareTexts(const BYTE* a, int aLen, const BYTE* b, int bLen, int& textA, int& textB, int& order);
 };

@@ -37,7 +37,8 @@
 //      ends after a prev byte without its count, is damage: CArchiveException
 //      endOfFile, as for a short read. Nothing is written past the block.
 //   2. The member count is recounted from the bitmap; the stored one is not
-//      trusted.
+//      trusted. Only blocks with members cost a count: an empty block
+//      (00 00 7F) is recognised by its packed bytes and gets no words.
 //   3. On an exception the set keeps the blocks read before it, with its
 //      count recounted over them.
 
@@ -111,16 +112,39 @@ void ToBytes(const Block& block, RawBlock& raw) {
 }
 
 void FromBytes(const RawBlock& raw, Block& block) {
-    for (int w = 0; w < DBRecordSet::kWordsPerBlock; ++w) {
-        std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(raw[4 * w + k]) << (8 * k);
-        block[w] = v;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(block.data(), raw, sizeof raw);
+    } else {
+        for (int w = 0; w < DBRecordSet::kWordsPerBlock; ++w) {
+            std::uint32_t v = 0;
+            for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(raw[4 * w + k]) << (8 * k);
+            block[w] = v;
+        }
     }
 }
 
-bool IsZero(const Block& block) {
-    return std::all_of(block.begin(), block.end(), [](std::uint32_t w) { return w == 0; });
+bool IsZero(const Block* block) {
+    return block == nullptr || std::all_of(block->begin(), block->end(), [](std::uint32_t w) { return w == 0; });
 }
+
+// Set bits of 64 bits, without the library call a build for the baseline
+// x86-64 makes of std::popcount.
+int Bits64(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
+int CountBits(const Block& block) {
+    int n = 0;
+    for (int w = 0; w < DBRecordSet::kWordsPerBlock; w += 2)
+        n += Bits64(static_cast<std::uint64_t>(block[w]) | static_cast<std::uint64_t>(block[w + 1]) << 32);
+    return n;
+}
+
+// The packed form of an empty block: length 3, then 00 00 7F.
+constexpr BYTE kEmptyPacked[] = {3, 0, 0, 0x7F};
 
 }  // namespace
 
@@ -131,11 +155,13 @@ DBRecordSet::DBRecordSet(const DBRecordSet& other)
       m_flags(other.m_flags),
       m_name(other.m_name),
       m_count(other.m_count),
-      m_blocks(other.m_blocks) {}
+      m_index(other.m_index),
+      m_pool(other.m_pool) {}
 
 DBRecordSet& DBRecordSet::operator=(const DBRecordSet& other) {
     if (this != &other) {
-        m_blocks = other.m_blocks;
+        m_index = other.m_index;
+        m_pool = other.m_pool;
         m_count = other.m_count;
         m_flags = other.m_flags;
     }
@@ -144,14 +170,28 @@ DBRecordSet& DBRecordSet::operator=(const DBRecordSet& other) {
 
 void DBRecordSet::RemoveAll() {
     m_count = 0;
-    std::vector<Block>().swap(m_blocks);
+    std::vector<std::int32_t>().swap(m_index);
+    std::vector<Block>().swap(m_pool);
+}
+
+void DBRecordSet::ExtendTo(std::size_t blockCount) {
+    if (m_index.size() < blockCount) m_index.resize(blockCount, kNoWords);
+}
+
+DBRecordSet::Block& DBRecordSet::Materialise(std::size_t b) {
+    if (m_index[b] < 0) {
+        m_index[b] = static_cast<std::int32_t>(m_pool.size());
+        m_pool.emplace_back();
+        m_pool.back().fill(0);
+    }
+    return m_pool[static_cast<std::size_t>(m_index[b])];
 }
 
 void DBRecordSet::Add(int id) {
     if (id < 0) return;
     const auto b = static_cast<std::size_t>(id / kIdsPerBlock);
     ExtendTo(b + 1);
-    std::uint32_t& word = m_blocks[b][(id % kIdsPerBlock) / 32];
+    std::uint32_t& word = Materialise(b)[(id % kIdsPerBlock) / 32];
     const std::uint32_t mask = 1u << (id % 32);
     if ((word & mask) == 0) {
         word |= mask;
@@ -162,8 +202,8 @@ void DBRecordSet::Add(int id) {
 void DBRecordSet::Remove(int id) {
     if (id < 0) return;
     const auto b = static_cast<std::size_t>(id / kIdsPerBlock);
-    if (b >= m_blocks.size()) return;
-    std::uint32_t& word = m_blocks[b][(id % kIdsPerBlock) / 32];
+    if (b >= m_index.size() || m_index[b] < 0) return;
+    std::uint32_t& word = m_pool[static_cast<std::size_t>(m_index[b])][(id % kIdsPerBlock) / 32];
     const std::uint32_t mask = 1u << (id % 32);
     if ((word & mask) != 0) {
         word &= ~mask;
@@ -173,9 +213,8 @@ void DBRecordSet::Remove(int id) {
 
 bool DBRecordSet::Contains(int id) const {
     if (id < 0) return false;
-    const auto b = static_cast<std::size_t>(id / kIdsPerBlock);
-    if (b >= m_blocks.size()) return false;
-    return (m_blocks[b][(id % kIdsPerBlock) / 32] >> (id % 32) & 1u) != 0;
+    const Block* block = GetBlock(id / kIdsPerBlock);
+    return block != nullptr && ((*block)[(id % kIdsPerBlock) / 32] >> (id % 32) & 1u) != 0;
 }
 
 int DBRecordSet::GetNext(int id) const {
@@ -184,68 +223,96 @@ int DBRecordSet::GetNext(int id) const {
     const std::int64_t from = static_cast<std::int64_t>(id) + 1;
     std::size_t b = static_cast<std::size_t>(from / kIdsPerBlock);
     int w = static_cast<int>((from % kIdsPerBlock) / 32);
-    std::uint32_t word = b < m_blocks.size() ? m_blocks[b][w] & (~0u << (from % 32)) : 0;
-    while (b < m_blocks.size()) {
-        if (word != 0) {
-            return static_cast<int>(b * kIdsPerBlock) + w * 32 + std::countr_zero(word);
+    std::uint32_t mask = ~0u << (from % 32);
+    for (; b < m_index.size(); ++b, w = 0, mask = ~0u) {
+        if (m_index[b] < 0) continue;
+        const Block& block = m_pool[static_cast<std::size_t>(m_index[b])];
+        for (; w < kWordsPerBlock; ++w, mask = ~0u) {
+            const std::uint32_t word = block[static_cast<std::size_t>(w)] & mask;
+            if (word != 0) return static_cast<int>(b * kIdsPerBlock) + w * 32 + std::countr_zero(word);
         }
-        if (++w == kWordsPerBlock) {
-            w = 0;
-            ++b;
-        }
-        if (b < m_blocks.size()) word = m_blocks[b][w];
     }
     return -1;
 }
 
 int DBRecordSet::GetFirstFree() const {
-    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+    for (std::size_t b = 0; b < m_index.size(); ++b) {
+        if (m_index[b] < 0) return static_cast<int>(b * kIdsPerBlock);
+        const Block& block = m_pool[static_cast<std::size_t>(m_index[b])];
         for (int w = 0; w < kWordsPerBlock; ++w) {
-            if (m_blocks[b][w] != ~0u) {
-                return static_cast<int>(b * kIdsPerBlock) + w * 32 + std::countr_one(m_blocks[b][w]);
+            if (block[static_cast<std::size_t>(w)] != ~0u) {
+                return static_cast<int>(b * kIdsPerBlock) + w * 32 + std::countr_one(block[static_cast<std::size_t>(w)]);
             }
         }
     }
-    return static_cast<int>(m_blocks.size() * kIdsPerBlock);
+    return static_cast<int>(m_index.size() * kIdsPerBlock);
 }
 
 bool DBRecordSet::operator==(const DBRecordSet& other) const {
     if (this == &other) return true;
-    return m_count == other.m_count && m_blocks == other.m_blocks;
+    if (m_count != other.m_count || m_index.size() != other.m_index.size()) return false;
+    for (std::size_t b = 0; b < m_index.size(); ++b) {
+        const Block* x = GetBlock(static_cast<int>(b));
+        const Block* y = other.GetBlock(static_cast<int>(b));
+        if (x == nullptr || y == nullptr) {
+            if (!IsZero(x) || !IsZero(y)) return false;
+        } else if (*x != *y) {
+            return false;
+        }
+    }
+    return true;
 }
 
-void DBRecordSet::ExtendTo(std::size_t blockCount) {
-    if (m_blocks.size() < blockCount) m_blocks.resize(blockCount, Block{});
+bool DBRecordSet::Intersects(const DBRecordSet& other) const {
+    const std::size_t n = std::min(m_index.size(), other.m_index.size());
+    for (std::size_t b = 0; b < n; ++b) {
+        const Block* x = GetBlock(static_cast<int>(b));
+        const Block* y = other.GetBlock(static_cast<int>(b));
+        if (x == nullptr || y == nullptr) continue;
+        for (int w = 0; w < kWordsPerBlock; ++w)
+            if (((*x)[static_cast<std::size_t>(w)] & (*y)[static_cast<std::size_t>(w)]) != 0) return true;
+    }
+    return false;
 }
 
 void DBRecordSet::Recount() {
     std::int64_t n = 0;
-    for (const Block& block : m_blocks) {
-        for (std::uint32_t w : block) n += std::popcount(w);
-    }
+    for (const Block& block : m_pool) n += CountBits(block);
     m_count = static_cast<int>(n);
 }
 
 DBRecordSet& DBRecordSet::operator|=(const DBRecordSet& other) {
     if (this == &other) return *this;
     m_flags |= other.m_flags;
-    ExtendTo(std::max<std::size_t>(other.m_blocks.size(), 1));
-    for (std::size_t b = 0; b < other.m_blocks.size(); ++b) {
-        for (int w = 0; w < kWordsPerBlock; ++w) m_blocks[b][w] |= other.m_blocks[b][w];
+    ExtendTo(std::max<std::size_t>(other.m_index.size(), 1));
+    for (std::size_t b = 0; b < other.m_index.size(); ++b) {
+        const Block* theirs = other.GetBlock(static_cast<int>(b));
+        if (theirs == nullptr) continue;
+        Block& mine = Materialise(b);
+        int gained = 0;
+        for (int w = 0; w < kWordsPerBlock; ++w) {
+            const std::uint32_t before = mine[static_cast<std::size_t>(w)];
+            const std::uint32_t after = before | (*theirs)[static_cast<std::size_t>(w)];
+            if (after != before) gained += Bits64(after ^ before);
+            mine[static_cast<std::size_t>(w)] = after;
+        }
+        m_count += gained;
     }
-    Recount();
     return *this;
 }
 
 DBRecordSet& DBRecordSet::operator&=(const DBRecordSet& other) {
     if (this == &other) return *this;
     m_flags &= other.m_flags;
-    ExtendTo(std::max<std::size_t>(other.m_blocks.size(), 1));
-    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-        if (b < other.m_blocks.size()) {
-            for (int w = 0; w < kWordsPerBlock; ++w) m_blocks[b][w] &= other.m_blocks[b][w];
+    ExtendTo(std::max<std::size_t>(other.m_index.size(), 1));
+    for (std::size_t b = 0; b < m_index.size(); ++b) {
+        Block* mine = WordsOf(b);
+        if (mine == nullptr) continue;
+        const Block* theirs = other.GetBlock(static_cast<int>(b));
+        if (theirs == nullptr) {
+            mine->fill(0);
         } else {
-            m_blocks[b].fill(0);
+            for (int w = 0; w < kWordsPerBlock; ++w) (*mine)[static_cast<std::size_t>(w)] &= (*theirs)[static_cast<std::size_t>(w)];
         }
     }
     Recount();
@@ -257,16 +324,19 @@ DBRecordSet& DBRecordSet::operator^=(const DBRecordSet& other) {
         // x ^ x: the flag word is kept (its OR with itself); with a nonzero
         // flag word the members stay, as for any other operand.
         if (m_flags == 0) {
-            for (Block& block : m_blocks) block.fill(0);
+            for (Block& block : m_pool) block.fill(0);
             m_count = 0;
         }
         return *this;
     }
     m_flags |= other.m_flags;
     if (m_flags != 0) return *this;
-    ExtendTo(other.m_blocks.size());
-    for (std::size_t b = 0; b < other.m_blocks.size(); ++b) {
-        for (int w = 0; w < kWordsPerBlock; ++w) m_blocks[b][w] ^= other.m_blocks[b][w];
+    ExtendTo(other.m_index.size());
+    for (std::size_t b = 0; b < other.m_index.size(); ++b) {
+        const Block* theirs = other.GetBlock(static_cast<int>(b));
+        if (theirs == nullptr) continue;
+        Block& mine = Materialise(b);
+        for (int w = 0; w < kWordsPerBlock; ++w) mine[static_cast<std::size_t>(w)] ^= (*theirs)[static_cast<std::size_t>(w)];
     }
     Recount();
     return *this;
@@ -295,9 +365,9 @@ void DBRecordSet::Serialize(CArchive& ar) {
         // Trailing zero blocks carry no members; only a set too large for the
         // 16-bit block count loses them, so that the stored count is never
         // cut short.
-        std::size_t blocks = m_blocks.size();
+        std::size_t blocks = m_index.size();
         if (blocks > static_cast<std::size_t>(kMaxArchivedBlocks)) {
-            while (blocks > 0 && IsZero(m_blocks[blocks - 1])) --blocks;
+            while (blocks > 0 && IsZero(GetBlock(static_cast<int>(blocks - 1)))) --blocks;
             if (blocks > static_cast<std::size_t>(kMaxArchivedBlocks)) {
                 CArchiveException::Throw(CArchiveException::generic, ar.GetFileName());
             }
@@ -308,22 +378,22 @@ void DBRecordSet::Serialize(CArchive& ar) {
         // An empty block always packs to 00 00 7F: a sparse set (a rare
         // term's among many records) is mostly such blocks, written here in
         // runs without packing each.
-        static constexpr BYTE kEmptyPacked[] = {3, 0, 0, 0x7F};
         static const std::vector<BYTE> emptyRun = [] {
             std::vector<BYTE> run;
             for (int i = 0; i < 256; ++i) run.insert(run.end(), std::begin(kEmptyPacked), std::end(kEmptyPacked));
             return run;
         }();
         for (std::size_t b = 0; b < blocks; ++b) {
-            if (IsZero(m_blocks[b])) {
+            const Block* block = GetBlock(static_cast<int>(b));
+            if (IsZero(block)) {
                 std::size_t run = 1;
-                while (b + run < blocks && run < 256 && IsZero(m_blocks[b + run])) ++run;
+                while (b + run < blocks && run < 256 && IsZero(GetBlock(static_cast<int>(b + run)))) ++run;
                 ar.Write(emptyRun.data(), static_cast<UINT>(run * sizeof kEmptyPacked));
                 b += run - 1;
                 continue;
             }
             RawBlock raw;
-            ToBytes(m_blocks[b], raw);
+            ToBytes(*block, raw);
             std::vector<std::uint8_t> packed = record_set_format::PackBlock(raw);
             if (packed.empty()) {
                 ar << static_cast<BYTE>(0);
@@ -340,32 +410,91 @@ void DBRecordSet::Serialize(CArchive& ar) {
     ReadStyledString(ar, m_name);
     std::int32_t storedCount = 0;
     ar >> storedCount;  // recounted below
+    ReadBlocks(ar, false);
+}
+
+void DBRecordSet::UniteArchived(CArchive& ar) {
+    // The name is read past (into one scratch string: the program is
+    // single-threaded) and the count is not needed.
+    static CStyledString s_name;
+    ReadStyledString(ar, s_name);
+    std::int32_t storedCount = 0;
+    ar >> storedCount;
+    ReadBlocks(ar, true);
+}
+
+void DBRecordSet::ReadBlocks(CArchive& ar, bool unite) {
     WORD blockCount = 0;
     ar >> blockCount;
     // Every block takes at least 3 bytes (length and one packed run).
     ar.EnsureAvailable(static_cast<std::uint64_t>(blockCount) * 3);
-    m_blocks.reserve(blockCount);
+    // As operator|= extends: to the other's block count, and to one block
+    // when both have none.
+    const std::size_t blocksBefore = m_index.size();
+    ExtendTo(unite ? std::max<std::size_t>(blockCount, 1) : blockCount);
+    // Reading recounts only the blocks it fills; uniting counts the members
+    // each block gains.
+    std::int64_t count = unite ? m_count : 0;
+    WORD b = 0;
     try {
-        for (WORD b = 0; b < blockCount; ++b) {
+        while (b < blockCount) {
+            // Straight from the archive's buffer: a run of empty blocks costs
+            // a look at four bytes each; a block that the buffer holds whole
+            // is unpacked from there; any other is read.
+            std::span<const BYTE> ahead = ar.PeekBuffered(sizeof kEmptyPacked);
+            std::size_t used = 0;
+            while (b < blockCount && ahead.size() - used >= sizeof kEmptyPacked &&
+                   std::memcmp(ahead.data() + used, kEmptyPacked, sizeof kEmptyPacked) == 0) {
+                used += sizeof kEmptyPacked;
+                ++b;
+            }
+            if (used > 0) {
+                ar.SkipBuffered(used);
+                continue;
+            }
+            std::uint8_t local[255];
+            const std::uint8_t* data = local;
             BYTE length = 0;
-            ar >> length;
+            const std::size_t need = ahead.empty() ? 1 : 1u + (ahead[0] == 0 ? kBlockBytes : ahead[0]);
+            if (ahead.size() < need) ahead = ar.PeekBuffered(need);
+            if (ahead.size() >= need && need > 1) {
+                length = ahead[0];
+                data = ahead.data() + 1;
+                ar.SkipBuffered(need);
+            } else {
+                ar >> length;
+                ar.ReadExact(local, length == 0 ? kBlockBytes : length);
+            }
+            const WORD at = b++;
             RawBlock raw;
             if (length == 0) {
-                ar.ReadExact(raw, sizeof raw);
-            } else {
-                std::uint8_t packed[255];
-                ar.ReadExact(packed, length);
-                if (!record_set_format::UnpackBlock(packed, length, raw)) {
-                    CArchiveException::Throw(CArchiveException::endOfFile, ar.GetFileName());
-                }
+                std::memcpy(raw, data, sizeof raw);
+            } else if (!record_set_format::UnpackBlock(data, length, raw)) {
+                b = at;
+                CArchiveException::Throw(CArchiveException::endOfFile, ar.GetFileName());
             }
-            Block block;
-            FromBytes(raw, block);
-            m_blocks.push_back(block);
+            Block words;
+            FromBytes(raw, words);
+            if (IsZero(&words)) continue;
+            Block& mine = Materialise(at);
+            if (!unite) {
+                mine = words;
+                count += CountBits(words);
+                continue;
+            }
+            for (int w = 0; w < kWordsPerBlock; ++w) {
+                const std::uint32_t before = mine[static_cast<std::size_t>(w)];
+                const std::uint32_t after = before | words[static_cast<std::size_t>(w)];
+                if (after != before) count += Bits64(after ^ before);
+                mine[static_cast<std::size_t>(w)] = after;
+            }
         }
     } catch (...) {
-        Recount();
+        // Only the blocks read so far stay (the ones after them have no
+        // words yet).
+        m_index.resize(std::max<std::size_t>(blocksBefore, b));
+        m_count = static_cast<int>(count);
         throw;
     }
-    Recount();
+    m_count = static_cast<int>(count);
 }

@@ -13,6 +13,14 @@
 // byte). Blocks are added up to the highest block ever needed and are only
 // dropped when the set is emptied, so trailing blocks may be all zero.
 //
+// Sparse in memory: the block list holds, per block, the index of its words
+// in a pool, or -1 for a block that has never held a member, which has no
+// words at all (it reads as 32 zero words). A block gets its words on its
+// first write. So a term's set of a few members among 100,000 records (98
+// blocks in the archive form, nearly all empty) reads, unites and
+// intersects in the cost of its few non-empty blocks; a copy is two vector
+// copies. The archive form still lists every block (Serialize).
+//
 // The archive form (Serialize) and its packing are described at the top of
 // record_set.cpp.
 
@@ -53,7 +61,7 @@ public:
     // Count 0, all blocks freed; the name and the flag word stay.
     void RemoveAll();
     int GetCount() const { return m_count; }
-    int GetBlockCount() const { return static_cast<int>(m_blocks.size()); }
+    int GetBlockCount() const { return static_cast<int>(m_index.size()); }
 
     // Negative ids are ignored by all three.
     void Add(int id);
@@ -69,6 +77,8 @@ public:
     // Same object, or equal counts, equal block counts and identical blocks:
     // sets that differ only in trailing zero blocks compare unequal.
     bool operator==(const DBRecordSet& other) const;
+    // True when the two sets have a member in common.
+    bool Intersects(const DBRecordSet& other) const;
 
     DBRecordSet& operator|=(const DBRecordSet& other);
     DBRecordSet& operator&=(const DBRecordSet& other);
@@ -84,18 +94,43 @@ public:
     // word alone; a short or damaged block raises CArchiveException
     // endOfFile, with the set holding the blocks read before it.
     void Serialize(CArchive& ar) override;
+    // Reads one archived set (the form Serialize writes) and unites its
+    // members into this set, without making a set of it: name, count and
+    // flag word of this set are kept (the count is raised by the members
+    // gained). Damage raises CArchiveException endOfFile as Serialize does,
+    // with the members of the blocks read before it united.
+    void UniteArchived(CArchive& ar);
 
-    // Direct access to the bitmap, for code that scans it word by word.
-    const std::vector<Block>& GetBlocks() const { return m_blocks; }
+    // Block b's 32 words, or null for a block that holds no words (all
+    // zero) or lies beyond the last block. Valid until the set changes.
+    const Block* GetBlock(int b) const {
+        if (b < 0 || static_cast<std::size_t>(b) >= m_index.size() || m_index[static_cast<std::size_t>(b)] < 0)
+            return nullptr;
+        return &m_pool[static_cast<std::size_t>(m_index[static_cast<std::size_t>(b)])];
+    }
 
 private:
+    static constexpr std::int32_t kNoWords = -1;
+
     void ExtendTo(std::size_t blockCount);
+    // Block b's words, given words (zero) when it had none; b must exist.
+    Block& Materialise(std::size_t b);
+    Block* WordsOf(std::size_t b) {
+        return m_index[b] < 0 ? nullptr : &m_pool[static_cast<std::size_t>(m_index[b])];
+    }
     void Recount();
+    // Reads the block list of the archive form after the name and count:
+    // unite false fills this (emptied) set, true ORs into it.
+    void ReadBlocks(CArchive& ar, bool unite);
 
     std::int32_t m_flags = 0;
     CStyledString m_name;
     int m_count = 0;
-    std::vector<Block> m_blocks;
+    // Per block: the index of its words in m_pool, or kNoWords.
+    std::vector<std::int32_t> m_index;
+    // The words of the blocks that have any; each is named by exactly one
+    // m_index entry.
+    std::vector<Block> m_pool;
 };
 
 // The packing of one 128-byte block in the archive form (record_set.cpp).

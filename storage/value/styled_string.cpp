@@ -116,6 +116,11 @@ void CStyledString::Set(std::string_view text, const CStyleRunArray& runs) {
     m_runs = runs;
 }
 
+void CStyledString::Set(CString&& text, CStyleRunArray&& runs) {
+    m_text = std::move(text);
+    m_runs = std::move(runs);
+}
+
 void CStyledString::Empty() {
     m_text.clear();
     m_runs.RemoveAll();
@@ -287,5 +292,5 @@ void ReadStyledString(CArchive& ar, CStyledString& string) {
     bool valid = runs.GetTotalLength() == static_cast<std::int64_t>(text.size());
     for (int i = 0; valid && i < runs.GetSize(); ++i) valid = runs[i].HasValidStyle();
     if (!valid) runs = DefaultRuns(text.size());
-    string.Set(text, runs);
+    string.Set(std::move(text), std::move(runs));
 }

@@ -39,6 +39,8 @@ public:
     // Text and runs as given; the caller keeps the run sum equal to the
     // text length.
     void Set(std::string_view text, const CStyleRunArray& runs);
+    // The same, taking the text and the runs over.
+    void Set(CString&& text, CStyleRunArray&& runs);
     void Empty();
 
     CStyledString& operator+=(const CStyledString& other);

@@ -15,8 +15,10 @@ namespace bxdb {
 
 // bxdb gen FILE --records N [--seed S] [--commit-every K]
 int GenCommand(const Args& args, std::ostream& out, std::ostream& err);
-// bxdb dump FILE [--records]
+// bxdb dump FILE [--records] [--indexes]
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err);
+// Every index entry of the database, one line each (dump_indexes.cpp).
+void DumpIndexes(DBDatabase& db, std::ostream& out);
 // bxdb stats FILE
 int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb verify-indexes FILE: 0 when every index equals its recomputation

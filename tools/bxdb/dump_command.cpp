@@ -1,7 +1,8 @@
-// bxdb dump FILE [--records]: the header data, the typed blocks and the sort
-// slots of a database, and the workform folder bxdb loaded; with --records
-// every record as text (id, number, workform, times, each non-empty field
-// with its style runs). Texts are quoted, with " and \ escaped.
+// bxdb dump FILE [--records] [--indexes]: the header data, the typed blocks
+// and the sort slots of a database, and the workform folder bxdb loaded; with
+// --records every record as text (id, number, workform, times, each non-empty
+// field with its style runs); with --indexes every index entry
+// (dump_indexes.cpp). Texts are quoted, with " and \ escaped.
 
 #include <ostream>
 
@@ -73,18 +74,21 @@ void DumpRecord(std::ostream& out, DBDatabase& db, LONG id) {
 
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
     bool records = false;
+    bool indexes = false;
     bool bad = false;
     std::string path;
     for (const std::string& a : args) {
         if (a == "--records")
             records = true;
+        else if (a == "--indexes")
+            indexes = true;
         else if (path.empty() && !a.empty() && a[0] != '-')
             path = a;
         else
             bad = true;
     }
     if (path.empty() || bad) {
-        err << "usage: bxdb dump FILE [--records]\n";
+        err << "usage: bxdb dump FILE [--records] [--indexes]\n";
         return 2;
     }
     std::unique_ptr<DBDatabase> db = OpenDatabase(path, false, err);
@@ -147,6 +151,8 @@ int DumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
             const DBRecordSet& all = db->GetAllRecords();
             for (int id = all.GetNext(-1); id >= 0; id = all.GetNext(id)) DumpRecord(out, *db, id);
         }
+        if (indexes)
+            DumpIndexes(*db, out);
     } catch (const CException&) {
         err << "bxdb: " << path << " is damaged\n";
         return 1;

@@ -31,7 +31,7 @@ const Command kCommands[] = {
     {"header", bxdb::HeaderCommand, "header FILE    print the common file header"},
     {"check", bxdb::CheckCommand, "check FILE     verify the B-trees and the free chain (a database's with its trees)"},
     {"gen", bxdb::GenCommand, "gen FILE --records N [--seed S] [--commit-every K | --bulk] [--author-pool N] [--title-pool N] [--title-words N] [--no-abstracts] [--no-duplicates]  add generated records"},
-    {"dump", bxdb::DumpCommand, "dump FILE [--records]  header data, typed blocks, slots (and records)"},
+    {"dump", bxdb::DumpCommand, "dump FILE [--records] [--indexes]  header data, typed blocks, slots (records, index entries)"},
     {"stats", bxdb::StatsCommand, "stats FILE     record count, groups, pages, bytes per record"},
     {"verify-indexes", bxdb::VerifyIndexesCommand,
      "verify-indexes FILE  recompute every index from the records and compare"},

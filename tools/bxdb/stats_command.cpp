@@ -1,5 +1,6 @@
 // bxdb stats FILE: the record count, the groups, the pages used and free in
-// the data file and the key file, and the bytes on disk per record.
+// the data file and the key file, and the bytes on disk per record (both
+// files, and the key file alone).
 
 #include <iomanip>
 #include <ostream>
@@ -41,11 +42,22 @@ int StatsCommand(const Args& args, std::ostream& out, std::ostream& err) {
     double bytes = 0;
     if (CFile::GetStatus(db->GetPathName(), a))
         bytes += static_cast<double>(a.m_size);
+    double keyBytes = 0;
     if (CFile::GetStatus(db->GetKeyPathName(), b))
-        bytes += static_cast<double>(b.m_size);
+        keyBytes = static_cast<double>(b.m_size);
+    bytes += keyBytes;
     out << "bytes per record: ";
     if (records > 0)
         out << std::fixed << std::setprecision(1) << bytes / static_cast<double>(records) << "\n";
+    else
+        out << "-\n";
+    // The key file grows fastest (a record set keeps 4 bytes for each
+    // 1,024-id block below its last member) and stops at 2 GB: its share
+    // per record tells how far the database can grow.
+    out << "key file bytes per record: ";
+    if (records > 0)
+        out << std::fixed << std::setprecision(1) << keyBytes / static_cast<double>(records)
+            << "\n";
     else
         out << "-\n";
     db->Close();

@@ -319,6 +319,41 @@ TEST(ArchiveStrings, UntellableStreamReadsLongStrings) {
     EXPECT_EQ(back, s);
 }
 
+// Peeking at the buffer: the bytes in file order across refills, never past
+// the end of the file, mixed freely with ordinary reads.
+TEST(ArchiveBuffer, PeekedBytesFollowTheFileAcrossRefills) {
+    std::vector<BYTE> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7);
+    CMemFile file{std::vector<BYTE>(bytes)};
+    CArchive ar(&file, CArchive::load, 128);
+    std::size_t pos = 0;
+    BYTE first = 0;
+    ar >> first;
+    EXPECT_EQ(first, bytes[pos++]);
+    // Each step asks for at least 129 bytes (more than the buffer: what it
+    // holds) or 100 (filled up to that), checks them and skips part of them.
+    for (int step = 0; pos < bytes.size(); ++step) {
+        const std::size_t want = step % 2 == 0 ? 100 : 129;
+        const std::span<const BYTE> ahead = ar.PeekBuffered(want);
+        ASSERT_FALSE(ahead.empty());
+        ASSERT_LE(ahead.size(), 128u);
+        if (want <= 128) {
+            ASSERT_GE(ahead.size(), std::min(want, bytes.size() - pos));
+        }
+        for (std::size_t k = 0; k < ahead.size(); ++k) ASSERT_EQ(ahead[k], bytes[pos + k]) << "at " << pos + k;
+        const std::size_t skip = std::min<std::size_t>(ahead.size(), 37);
+        ar.SkipBuffered(skip);
+        pos += skip;
+        if (pos < bytes.size()) {
+            BYTE b = 0;
+            ar >> b;
+            ASSERT_EQ(b, bytes[pos++]);
+        }
+    }
+    EXPECT_TRUE(ar.PeekBuffered(10).empty());
+    EXPECT_THROW(ar.SkipBuffered(1), CArchiveException);
+}
+
 TEST(ArchiveCounts, CountFormsAtTheBoundaries) {
     const struct {
         DWORD count;
