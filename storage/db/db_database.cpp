@@ -226,8 +226,10 @@ void DBDatabase::CommitFiles() {
     if (!IsOpen())
         return;
     // A rollback that failed goes through first: nothing of what it was to
-    // undo may be committed.
+    // undo may be committed. Then the cached index sets reach their trees
+    // (a failure there leaves the transaction as it was, cache included).
     FinishFailedRollback();
+    WriteIndexSets();
     // The blocks first (they may add pages); then the journal writes the key
     // pages, the data pages and both headers, syncs both files and removes
     // itself.
@@ -253,6 +255,8 @@ void DBDatabase::CloseFiles() {
 }
 
 void DBDatabase::AbortFiles() {
+    // The cached sets belong to the transaction that goes.
+    m_pIndexes->DropCachedSets();
     if (!IsOpen())
         return;
     if (!BTPagedFile::IsWritable() || !m_keyFile.IsWritable()) {
@@ -306,6 +310,7 @@ void DBDatabase::ReloadAfterRollback() {
 }
 
 void DBDatabase::CloseWithoutWriting() {
+    m_pIndexes->DropCachedSets();
     RollBackQuietly();
     m_bRollbackPending = false;  // a journal left behind is applied at the next open
     CloseScratchFile();
@@ -453,6 +458,7 @@ bool DBDatabase::RebuildKeyFile(UINT captionId) {
 }
 
 void DBDatabase::ResetKeyFile() {
+    m_pIndexes->DropCachedSets();
     if (!m_keyFile.IsOpen() && m_keyFile.Exists()) {
         // Opened to be emptied in place, so that the journal keeps its pages.
         CFileException error;
@@ -854,7 +860,8 @@ void DBDatabase::SaveObject(CObject& object, DWORD id) { m_typedStore.RewriteObj
 
 // ---- integrity -----------------------------------------------------------------------
 
-std::vector<BTCheckTree> DBDatabase::GetCheckTrees(bool keyFile) const {
+std::vector<BTCheckTree> DBDatabase::GetCheckTrees(bool keyFile) {
+    WriteIndexSets();
     std::vector<BTCheckTree> trees;
     if (!keyFile) {
         trees.push_back({"record store", m_recordStore.GetHeader(), &m_recordStore});

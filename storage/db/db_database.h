@@ -56,14 +56,16 @@
 //              change begins: tree headers, sort slots' built flags, the
 //              duplicates set, the free-id hint (and the id an add puts in
 //              the all-records set) noted; a savepoint in both files
-//              (BTPagedFile::BeginSavepoint)
+//              (BTPagedFile::BeginSavepoint); the indexes' cached sets
+//              note what the change does to them (WriteIndexSets)
 //     IDLE ------------------------------------------------------> IN CHANGE
 //      ^                                                               |
 //      |  the change went through: savepoints ended                    |
 //      +---------------------------------------------------------------+
 //      |                                                               |
 //      |  it failed: both files' savepoints restored, the noted        |
-//      |  state put back; the transaction stays open with everything   |
+//      |  state and the cached sets put back; the transaction stays    |
+//      |  open with everything                                         |
 //      +-- before the change; the exception goes on -------------------+
 //      |                                                               |
 //      |  the restore itself failed: the whole transaction rolled      |
@@ -262,8 +264,18 @@ public:
     // FALSE while no duplicate index is attached.
     BOOL IsDuplicate(const DBRecord& record);
 
-    // The workform and field indexes (db_indexes.h), made with the database.
-    DBIndexes& GetIndexes() { return *m_pIndexes; }
+    // The workform and field indexes (db_indexes.h), made with the database;
+    // their cached sets are written to the trees first (WriteIndexSets).
+    DBIndexes& GetIndexes();
+    // The term, date and workform indexes keep the record sets the open
+    // transaction changed in memory (term_set_cache.h) and write each once:
+    // here, which every reader of their trees calls first (their lookups
+    // and stores, GetIndexes, GetCheckTrees) and Commit and Close call
+    // before anything else. The writes run as one record change (a failure
+    // puts the pages back and keeps the cache); inside a record change the
+    // sets are written and kept, the change's savepoint covering them.
+    // Abort, a reset key file and a close without writing forget them.
+    void WriteIndexSets();
 
     // ---- attach points for the indexes of later modules -----------------------------
     void SetFieldIndex(FieldIndex which, DBRecordIndex* index) { m_fieldIndexes.at(which) = index; }
@@ -278,7 +290,7 @@ public:
 
     // ---- integrity -----------------------------------------------------------------
     // The trees of the data file or of the key file, for the checker.
-    std::vector<BTCheckTree> GetCheckTrees(bool keyFile) const;
+    std::vector<BTCheckTree> GetCheckTrees(bool keyFile);
 
     // Message ids.
     static constexpr UINT kMsgDamaged = 4096;
@@ -399,6 +411,13 @@ private:
     // Set when the rollback of a failed change failed (the journal is then
     // still to be applied).
     bool m_bRollbackPending = false;
+    // Between BeginRecordChange and its end or undo.
+    bool m_bInRecordChange = false;
+    // While WriteIndexSets runs its change.
+    bool m_bWritingIndexSets = false;
+    // More cached sets than this are written at the end of a record change,
+    // so that a long transaction keeps a bounded cache.
+    static constexpr std::size_t kMaxCachedIndexSets = 200000;
 
     // Last, so that the indexes go before the trees and files they name.
     std::unique_ptr<DBIndexes> m_pIndexes;

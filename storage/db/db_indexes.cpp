@@ -70,3 +70,35 @@ void DBIndexes::ClearNeedsRebuild() {
     m_keywords.ClearNeedsRebuild();
     m_words.ClearNeedsRebuild();
 }
+
+template <class F>
+void DBIndexes::ForEachCache(F&& f) {
+    f(m_workforms);
+    f(m_authors);
+    f(m_journal);
+    f(m_titles);
+    f(m_dates);
+    f(m_keywords);
+    f(m_words);
+}
+
+void DBIndexes::BeginCachedChange() {
+    ForEachCache([](auto& index) { index.BeginCachedChange(); });
+}
+void DBIndexes::EndCachedChange() {
+    ForEachCache([](auto& index) { index.EndCachedChange(); });
+}
+void DBIndexes::UndoCachedChange() {
+    ForEachCache([](auto& index) { index.UndoCachedChange(); });
+}
+void DBIndexes::WriteCachedSets() {
+    ForEachCache([](auto& index) { index.WriteCachedSets(); });
+}
+void DBIndexes::DropCachedSets() {
+    ForEachCache([](auto& index) { index.DropCachedSets(); });
+}
+std::size_t DBIndexes::CachedSetCount() const {
+    return m_workforms.CachedSetCount() + m_authors.CachedSetCount() + m_journal.CachedSetCount() +
+           m_titles.CachedSetCount() + m_dates.CachedSetCount() + m_keywords.CachedSetCount() +
+           m_words.CachedSetCount();
+}

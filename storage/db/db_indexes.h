@@ -35,7 +35,21 @@ public:
     bool NeedsRebuild() const;
     void ClearNeedsRebuild();
 
+    // The record sets every index keeps for the open transaction
+    // (term_set_cache.h), all at once: a record change's notes begin, end
+    // or undo; the sets are written to the trees (and stay) or forgotten.
+    void BeginCachedChange();
+    void EndCachedChange();
+    void UndoCachedChange();
+    void WriteCachedSets();
+    void DropCachedSets();
+    std::size_t CachedSetCount() const;
+
 private:
+    // Calls f with each index's cache owner, the workform index first.
+    template <class F>
+    void ForEachCache(F&& f);
+
     DBDatabase& m_database;
     DBWorkformIndex m_workforms;
     DBTermIndex m_authors;

@@ -6,6 +6,7 @@
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "storage/db/db_database.h"
+#include "storage/db/db_indexes.h"
 #include "storage/db/db_record.h"
 
 // ---- records -------------------------------------------------------------------------
@@ -83,9 +84,13 @@ void DBDatabase::BeginRecordChange() {
     saved.freeIdHint = m_nFreeIdHint;
     BeginSavepoint();
     m_keyFile.BeginSavepoint();
+    m_pIndexes->BeginCachedChange();
+    m_bInRecordChange = true;
 }
 
 void DBDatabase::EndRecordChange() {
+    m_bInRecordChange = false;
+    m_pIndexes->EndCachedChange();
     EndSavepoint();
     m_keyFile.EndSavepoint();
 }
@@ -118,6 +123,8 @@ void DBDatabase::UndoFailedRecordChange() {
         if (saved.hasDuplicates)
             m_duplicateRecords = saved.duplicateRecords;
         m_nFreeIdHint = saved.freeIdHint;
+        m_pIndexes->UndoCachedChange();
+        m_bInRecordChange = false;
         return;
     } catch (...) {
         // No buffer for a page to put back: only the last commit is known
@@ -143,6 +150,31 @@ void DBDatabase::RunRecordChange(Change&& change) {
         throw;
     }
     EndRecordChange();
+    if (!m_bWritingIndexSets && m_pIndexes->CachedSetCount() > kMaxCachedIndexSets)
+        WriteIndexSets();
+}
+
+DBIndexes& DBDatabase::GetIndexes() {
+    WriteIndexSets();
+    return *m_pIndexes;
+}
+
+void DBDatabase::WriteIndexSets() {
+    if (!m_pIndexes || m_bWritingIndexSets || m_pIndexes->CachedSetCount() == 0)
+        return;
+    if (m_bInRecordChange) {
+        m_pIndexes->WriteCachedSets();
+        return;
+    }
+    m_bWritingIndexSets = true;
+    try {
+        RunRecordChange([&] { m_pIndexes->WriteCachedSets(); });
+    } catch (...) {
+        m_bWritingIndexSets = false;
+        throw;
+    }
+    m_bWritingIndexSets = false;
+    m_pIndexes->DropCachedSets();
 }
 
 void DBDatabase::AddRecord(DBRecord& record, LONG id) {

@@ -82,22 +82,9 @@ DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* fou
     return set;
 }
 
-bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id,
-                       const std::function<void(DBRecordSet&)>& beforeRewrite) {
-    bool found = false;
-    DBRecordSet set = ReadTermSet(store, key, &found);
-    if (!found)
-        return false;
-    const bool held = set.Contains(id);
-    set.Remove(id);
-    if (set.GetCount() > 0) {
-        if (beforeRewrite)
-            beforeRewrite(set);
-        store.RewriteObject(set, key);
-    } else {
-        store.DeleteObject(key);
-    }
-    return held;
+void WriteIndexSetsBeforeRead(DBDatabase* database) {
+    if (database != nullptr)
+        database->WriteIndexSets();
 }
 
 // ---- walks of a text store -----------------------------------------------------------
@@ -206,25 +193,33 @@ void DBTermIndex::CutTerms(std::string_view text, TermMap& out) const {
     }
 }
 
+void DBTermIndex::Settle() {
+    if (m_pDatabase != nullptr)
+        return;
+    m_cache.WriteOut();
+    m_cache.Clear();
+}
+
 void DBTermIndex::AddTermKey(const CString& key, const CString& display, LONG id) {
-    DBRecordSet set = ReadTermSet(m_store, key);
-    if (set.Contains(id))
+    DBTextSetCache::Entry& entry = m_cache.Touch(key, id);
+    if (entry.set.Contains(id))
         return;
     if (!display.empty())
-        set.SetName(CStyledString(display));
-    set.Add(id);
-    m_store.RewriteObject(set, key);
+        entry.set.SetName(CStyledString(display));
+    entry.set.Add(id);
+    DBTextSetCache::Changed(entry);
+    Settle();
 }
 
 void DBTermIndex::RenameTermKey(const CString& key, const CString& display) {
     if (display.empty())
         return;
-    bool found = false;
-    DBRecordSet set = ReadTermSet(m_store, key, &found);
-    if (!found || set.GetName().GetText() == display)
+    DBTextSetCache::Entry& entry = m_cache.Touch(key, -1);
+    if (!entry.present || entry.set.GetName().GetText() == display)
         return;
-    set.SetName(CStyledString(display));
-    m_store.RewriteObject(set, key);
+    entry.set.SetName(CStyledString(display));
+    DBTextSetCache::Changed(entry);
+    Settle();
 }
 
 void DBTermIndex::RemoveTermKey(const CString& key, const CString& display, LONG id) {
@@ -239,8 +234,9 @@ void DBTermIndex::RemoveTermKey(const CString& key, const CString& display, LONG
         else if (next != display)
             set.SetName(CStyledString(next));
     };
-    if (!RemoveFromTermSet(m_store, key, id, handOnName))
+    if (!m_cache.Remove(key, id, handOnName))
         m_bNeedsRebuild = true;
+    Settle();
 }
 
 CString DBTermIndex::MemberDisplay(LONG id, const CString& key) const {
@@ -293,9 +289,9 @@ void DBTermIndex::Find(std::string_view text, bool prefix, DBRecordSet& result) 
     result = found;
 }
 
-DBRecordSet DBTermIndex::UnitePrefix(std::string_view prefix) { return term_store::UnitePrefix(m_store, prefix); }
-DBRecordSet DBTermIndex::UniteBefore(std::string_view text) { return term_store::UniteBefore(m_store, text); }
-DBRecordSet DBTermIndex::UniteAfter(std::string_view text) { return term_store::UniteAfter(m_store, text); }
+DBRecordSet DBTermIndex::UnitePrefix(std::string_view prefix) { return term_store::UnitePrefix(GetStore(), prefix); }
+DBRecordSet DBTermIndex::UniteBefore(std::string_view text) { return term_store::UniteBefore(GetStore(), text); }
+DBRecordSet DBTermIndex::UniteAfter(std::string_view text) { return term_store::UniteAfter(GetStore(), text); }
 
 // ---- DBDateIndex ---------------------------------------------------------------------
 
@@ -343,33 +339,28 @@ void DBDateIndex::CutTerms(std::string_view text, TermMap& out) const {
     out.emplace(std::move(end), CString());
 }
 
-void DBDateIndex::AddTermKey(const CString& key, const CString&, LONG id) {
-    BTIntKeyStore& tree = key[0] == 'S' ? m_start : m_end;
-    DWORD packed = ParseHex8(std::string_view(key).substr(1));
-    DBRecordSet set;
-    if (tree.GetRoot() != 0)
-        tree.ReadObject(set, packed);
-    if (set.Contains(id))
+void DBDateIndex::Settle() {
+    if (m_pDatabase != nullptr)
         return;
-    set.Add(id);
-    tree.RewriteObject(set, packed);
+    WriteCachedSets();
+    DropCachedSets();
+}
+
+void DBDateIndex::AddTermKey(const CString& key, const CString&, LONG id) {
+    DBDateSetCache& cache = key[0] == 'S' ? m_startCache : m_endCache;
+    DBDateSetCache::Entry& entry = cache.Touch(ParseHex8(std::string_view(key).substr(1)), id);
+    if (entry.set.Contains(id))
+        return;
+    entry.set.Add(id);
+    DBDateSetCache::Changed(entry);
+    Settle();
 }
 
 void DBDateIndex::RemoveTermKey(const CString& key, const CString&, LONG id) {
-    BTIntKeyStore& tree = key[0] == 'S' ? m_start : m_end;
-    DWORD packed = ParseHex8(std::string_view(key).substr(1));
-    DBRecordSet set;
-    bool found = tree.GetRoot() != 0 && tree.ReadObject(set, packed);
-    if (!found || !set.Contains(id)) {
+    DBDateSetCache& cache = key[0] == 'S' ? m_startCache : m_endCache;
+    if (!cache.Remove(ParseHex8(std::string_view(key).substr(1)), id, [](DBRecordSet&) {}))
         m_bNeedsRebuild = true;
-        if (!found)
-            return;
-    }
-    set.Remove(id);
-    if (set.GetCount() > 0)
-        tree.RewriteObject(set, packed);
-    else
-        tree.DeleteObject(packed);
+    Settle();
 }
 
 void DBDateIndex::Walk(BTIntKeyStore& tree, bool forward, const CDatePart& searched, bool wantBefore,
@@ -396,7 +387,7 @@ void DBDateIndex::FindStartingNotAfter(const CDateValue& date, DBRecordSet& resu
         return;
     }
     result.RemoveAll();
-    Walk(m_start, true, date.Start(), true, result);
+    Walk(GetStartTree(), true, date.Start(), true, result);
 }
 
 void DBDateIndex::FindStartingNotBefore(const CDateValue& date, DBRecordSet& result) {
@@ -405,7 +396,7 @@ void DBDateIndex::FindStartingNotBefore(const CDateValue& date, DBRecordSet& res
         return;
     }
     result.RemoveAll();
-    Walk(m_start, false, date.Start(), false, result);
+    Walk(GetStartTree(), false, date.Start(), false, result);
 }
 
 void DBDateIndex::FindCovering(const CDateValue& date, DBRecordSet& result) {
@@ -414,9 +405,9 @@ void DBDateIndex::FindCovering(const CDateValue& date, DBRecordSet& result) {
         return;
     }
     DBRecordSet starts;
-    Walk(m_start, true, date.Start(), true, starts);
+    Walk(GetStartTree(), true, date.Start(), true, starts);
     DBRecordSet ends;
-    Walk(m_end, false, date.Last(), false, ends);
+    Walk(GetEndTree(), false, date.Last(), false, ends);
     result = starts;
     result &= ends;
 }
@@ -432,22 +423,30 @@ CString DBWorkformIndex::GetRecordKey(const DBRecord& record) {
     return GetWorkformList().GetTitleByID(record.GetWorkformID());
 }
 
+void DBWorkformIndex::Settle() {
+    if (m_pDatabase != nullptr)
+        return;
+    m_cache.WriteOut();
+    m_cache.Clear();
+}
+
 void DBWorkformIndex::AddWorkformRecord(const DBRecord& record) {
     CString key = GetRecordKey(record);
-    bool found = false;
-    DBRecordSet set = ReadTermSet(m_store, key, &found);
-    if (!found)
-        set.SetName(CStyledString(key));
-    if (set.Contains(record.GetRecordID()))
+    DBTextSetCache::Entry& entry = m_cache.Touch(key, record.GetRecordID());
+    if (entry.set.Contains(record.GetRecordID()))
         return;
-    set.Add(record.GetRecordID());
-    m_store.RewriteObject(set, key);
+    if (!entry.present)
+        entry.set.SetName(CStyledString(key));
+    entry.set.Add(record.GetRecordID());
+    DBTextSetCache::Changed(entry);
+    Settle();
 }
 
 void DBWorkformIndex::RemoveFrom(const CString& key, LONG id) {
     // A renamed workform leaves its records under the former title.
-    if (!RemoveFromTermSet(m_store, key, id))
+    if (!m_cache.Remove(key, id, [](DBRecordSet&) {}))
         m_bNeedsRebuild = true;
+    Settle();
 }
 
 void DBWorkformIndex::UpdateWorkformRecord(const DBRecord& oldRecord, const DBRecord& newRecord) {
@@ -466,5 +465,5 @@ void DBWorkformIndex::RemoveWorkformRecord(const DBRecord& record) {
     RemoveFrom(GetRecordKey(record), record.GetRecordID());
 }
 
-DBRecordSet DBWorkformIndex::UniteBefore(std::string_view text) { return term_store::UniteBefore(m_store, text); }
-DBRecordSet DBWorkformIndex::UniteAfter(std::string_view text) { return term_store::UniteAfter(m_store, text); }
+DBRecordSet DBWorkformIndex::UniteBefore(std::string_view text) { return term_store::UniteBefore(GetStore(), text); }
+DBRecordSet DBWorkformIndex::UniteAfter(std::string_view text) { return term_store::UniteAfter(GetStore(), text); }

@@ -37,11 +37,16 @@
 //      the set ("smith, j." -> "Smith, J."), and a record that leaves a set
 //      it named hands the name to a member that stays.
 //
+// Upkeep changes the sets in memory (term_set_cache.h): a set is read from
+// its tree the first time the transaction touches it and written back once,
+// when anything reads the trees (every lookup here, the stores handed out)
+// or the database commits; the trees then hold what writing at every change
+// would have left.
+//
 // FROZEN: the packed date layout and the key rules are stored in every key
 // file.
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -52,6 +57,7 @@
 #include "storage/tree/object_store.h"
 #include "storage/value/record_set.h"
 #include "storage/db/term_key.h"
+#include "storage/db/term_set_cache.h"
 
 class DBRecord;
 
@@ -96,6 +102,16 @@ public:
     bool NeedsRebuild() const { return m_bNeedsRebuild; }
     void ClearNeedsRebuild() { m_bNeedsRebuild = false; }
 
+    // The sets the open transaction changed (term_set_cache.h): a record
+    // change's notes begin, end or undo; WriteCachedSets writes them to the
+    // trees (they stay cached); DropCachedSets forgets them.
+    virtual void BeginCachedChange() = 0;
+    virtual void EndCachedChange() = 0;
+    virtual void UndoCachedChange() = 0;
+    virtual void WriteCachedSets() = 0;
+    virtual void DropCachedSets() = 0;
+    virtual std::size_t CachedSetCount() const = 0;
+
 protected:
     virtual void AddTermKey(const CString& key, const CString& display, LONG id) = 0;
     // display: the form the record gave for the key.
@@ -111,26 +127,43 @@ private:
 
 // Reads the set under a key of a text store; an empty set when absent.
 DBRecordSet ReadTermSet(BTStringKeyStore& store, std::string_view key, bool* found = nullptr);
-// Takes id out of key's set; the key goes with its last member. False when
-// there was no such key or its set did not hold id (the index is out of
-// step with the records and wants a rebuild). beforeRewrite, when given,
-// sees a set that keeps members before it is written back.
-bool RemoveFromTermSet(BTStringKeyStore& store, const CString& key, LONG id,
-                       const std::function<void(DBRecordSet&)>& beforeRewrite = {});
+
+using DBTextSetCache = DBTermSetCache<BTStringKeyStore, CString>;
+using DBDateSetCache = DBTermSetCache<BTIntKeyStore, DWORD>;
+
+// Readers of an index's trees call this first: the database writes every
+// index's cached sets (nothing without a database).
+void WriteIndexSetsBeforeRead(DBDatabase* database);
 
 class DBTermIndex : public DBFieldIndex {
 public:
     DBTermIndex(std::vector<int> fields, DBTermExtractor extractor)
         : DBFieldIndex(std::move(fields)), m_extractor(extractor) {}
+    DBTermIndex(const DBTermIndex&) = delete;
+    DBTermIndex& operator=(const DBTermIndex&) = delete;
 
     // Binds the tree to the key file and remembers the database.
     void Attach(BTPagedFile* file, DBDatabase* database, DBTermExtractor extractor);
     DBDatabase* GetDatabase() const { return m_pDatabase; }
     DBTermExtractor GetExtractor() const { return m_extractor; }
-    BTStringKeyStore& GetStore() { return m_store; }
+    // The tree, with the cached sets written to it.
+    BTStringKeyStore& GetStore() {
+        WriteIndexSetsBeforeRead(m_pDatabase);
+        return m_store;
+    }
 
     void CutTerms(std::string_view text, TermMap& out) const override;
-    void RemoveAll() override { m_store.RemoveAll(); }
+    void RemoveAll() override {
+        m_cache.Clear();
+        m_store.RemoveAll();
+    }
+
+    void BeginCachedChange() override { m_cache.BeginChange(); }
+    void EndCachedChange() override { m_cache.EndChange(); }
+    void UndoCachedChange() override { m_cache.UndoChange(); }
+    void WriteCachedSets() override { m_cache.WriteOut(); }
+    void DropCachedSets() override { m_cache.Clear(); }
+    std::size_t CachedSetCount() const override { return m_cache.Size(); }
 
     // The records that hold every term of text (all records for a text
     // without terms; an absent key gives none).
@@ -139,7 +172,7 @@ public:
     // that begins with its key (bytes).
     void FindTermsPrefix(std::string_view text, DBRecordSet& result);
     // The set under one key (empty when absent).
-    DBRecordSet GetRecordSet(std::string_view key) { return ReadTermSet(m_store, key); }
+    DBRecordSet GetRecordSet(std::string_view key) { return ReadTermSet(GetStore(), key); }
     // The union of the sets of every key that begins with prefix (bytes).
     DBRecordSet UnitePrefix(std::string_view prefix);
     // The union of the sets of every key that sorts before (after) text.
@@ -159,8 +192,11 @@ private:
     CString MemberDisplay(LONG id, const CString& key) const;
     // FindTerms (prefix false) and FindTermsPrefix (true).
     void Find(std::string_view text, bool prefix, DBRecordSet& result);
+    // Without a database nothing writes the cache later: it is written now.
+    void Settle();
 
     BTStringKeyStore m_store;
+    DBTextSetCache m_cache{m_store};
     DBTermExtractor m_extractor;
     DBDatabase* m_pDatabase = nullptr;
 };
@@ -178,16 +214,49 @@ class DBDateIndex : public DBFieldIndex {
 public:
     DBDateIndex() : DBFieldIndex(kDateIndexFields) {}
 
+    DBDateIndex(const DBDateIndex&) = delete;
+    DBDateIndex& operator=(const DBDateIndex&) = delete;
+
     void Attach(BTPagedFile* file, DBDatabase* database);
-    BTIntKeyStore& GetStartTree() { return m_start; }
-    BTIntKeyStore& GetEndTree() { return m_end; }
+    // The trees, with the cached sets written to them.
+    BTIntKeyStore& GetStartTree() {
+        WriteIndexSetsBeforeRead(m_pDatabase);
+        return m_start;
+    }
+    BTIntKeyStore& GetEndTree() {
+        WriteIndexSetsBeforeRead(m_pDatabase);
+        return m_end;
+    }
 
     // Keys: 'S' or 'E' and the packed date as 8 hex digits.
     void CutTerms(std::string_view text, TermMap& out) const override;
     void RemoveAll() override {
+        DropCachedSets();
         m_start.RemoveAll();
         m_end.RemoveAll();
     }
+
+    void BeginCachedChange() override {
+        m_startCache.BeginChange();
+        m_endCache.BeginChange();
+    }
+    void EndCachedChange() override {
+        m_startCache.EndChange();
+        m_endCache.EndChange();
+    }
+    void UndoCachedChange() override {
+        m_startCache.UndoChange();
+        m_endCache.UndoChange();
+    }
+    void WriteCachedSets() override {
+        m_startCache.WriteOut();
+        m_endCache.WriteOut();
+    }
+    void DropCachedSets() override {
+        m_startCache.Clear();
+        m_endCache.Clear();
+    }
+    std::size_t CachedSetCount() const override { return m_startCache.Size() + m_endCache.Size(); }
 
     // Records whose start is not after the searched start and whose end is
     // not before the searched end. All records when the searched start year
@@ -204,17 +273,29 @@ protected:
 private:
     // Unites the sets of tree from one end while keep(key) holds.
     void Walk(BTIntKeyStore& tree, bool forward, const CDatePart& searched, bool wantBefore, DBRecordSet& result);
+    // Without a database nothing writes the cache later: it is written now.
+    void Settle();
 
     BTIntKeyStore m_start;
     BTIntKeyStore m_end;
+    DBDateSetCache m_startCache{m_start};
+    DBDateSetCache m_endCache{m_end};
     DBDatabase* m_pDatabase = nullptr;
 };
 
 // The workform index: records by the title of their workform.
 class DBWorkformIndex : public DBRecordIndex {
 public:
+    DBWorkformIndex() = default;
+    DBWorkformIndex(const DBWorkformIndex&) = delete;
+    DBWorkformIndex& operator=(const DBWorkformIndex&) = delete;
+
     void Attach(BTPagedFile* file, DBDatabase* database);
-    BTStringKeyStore& GetStore() { return m_store; }
+    // The tree, with the cached sets written to it.
+    BTStringKeyStore& GetStore() {
+        WriteIndexSetsBeforeRead(m_pDatabase);
+        return m_store;
+    }
 
     // The key of a record: its workform's title in the global workform list
     // ("<Default>" for an unknown number).
@@ -223,24 +304,37 @@ public:
     void AddWorkformRecord(const DBRecord& record);
     void UpdateWorkformRecord(const DBRecord& oldRecord, const DBRecord& newRecord);
     void RemoveWorkformRecord(const DBRecord& record);
-    DBRecordSet GetRecordSet(std::string_view key) { return ReadTermSet(m_store, key); }
+    DBRecordSet GetRecordSet(std::string_view key) { return ReadTermSet(GetStore(), key); }
     DBRecordSet UniteBefore(std::string_view text);
     DBRecordSet UniteAfter(std::string_view text);
+
+    // The cached sets, as DBFieldIndex's.
+    void BeginCachedChange() { m_cache.BeginChange(); }
+    void EndCachedChange() { m_cache.EndChange(); }
+    void UndoCachedChange() { m_cache.UndoChange(); }
+    void WriteCachedSets() { m_cache.WriteOut(); }
+    void DropCachedSets() { m_cache.Clear(); }
+    std::size_t CachedSetCount() const { return m_cache.Size(); }
 
     void AddRecord(const DBRecord& record) override { AddWorkformRecord(record); }
     void UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) override {
         UpdateWorkformRecord(oldRecord, newRecord);
     }
     void RemoveRecord(const DBRecord& record) override { RemoveWorkformRecord(record); }
-    void RemoveAll() override { m_store.RemoveAll(); }
+    void RemoveAll() override {
+        m_cache.Clear();
+        m_store.RemoveAll();
+    }
 
     bool NeedsRebuild() const { return m_bNeedsRebuild; }
     void ClearNeedsRebuild() { m_bNeedsRebuild = false; }
 
 private:
     void RemoveFrom(const CString& key, LONG id);
+    void Settle();
 
     BTStringKeyStore m_store;
+    DBTextSetCache m_cache{m_store};
     DBDatabase* m_pDatabase = nullptr;
     bool m_bNeedsRebuild = false;
 };

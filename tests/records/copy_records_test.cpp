@@ -266,10 +266,12 @@ TEST_F(CopyRecordsTest, AFailedWriteAtEveryPointKeepsWholeCopiesAndTellsTheTruth
             }
             EXPECT_TRUE(completed);
             // Most failures fall inside a record change (the cache writes on
-            // nearly every page it needs); when every later write fails, the
-            // change cannot put its pages back either.
+            // nearly every page it needs). When every later write fails, the
+            // change undoes itself alone where its pages go back without a
+            // write (the term sets wait in memory until the commit, so a
+            // change writes few pages), else the whole copy is undone.
             if (sticky) {
-                EXPECT_GT(undone, 10);
+                EXPECT_GT(undone + failedInChange, 10);
             } else {
                 EXPECT_GT(failedInChange, 10);
             }

@@ -17,6 +17,7 @@
 #include "storage/db/db_record.h"
 #include "storage/db/index_check.h"
 #include "storage/tree/btree_check.h"
+#include "tests/storage/failing_dupe_index.h"
 #include "tests/support/scripted_ui.h"
 
 namespace {
@@ -24,37 +25,6 @@ namespace {
 constexpr UINT kOpenRW = CFile::modeReadWrite | CFile::shareExclusive;
 const CString kData = "/db/undo.bdt";
 constexpr int kBase = 20;
-
-// The database's own duplicate index, failing on demand once its own upkeep
-// is done: the duplicate index is the last index a change updates, so every
-// other index and (for an add) the record store have changed by then.
-class FailingIndex : public DBDuplicateIndex {
-public:
-    explicit FailingIndex(DBDuplicateIndex* inner) : m_inner(inner) {}
-    void AddRecord(const DBRecord& record) override {
-        m_inner->AddRecord(record);
-        MaybeFail();
-    }
-    void UpdateRecord(const DBRecord& oldRecord, const DBRecord& newRecord) override {
-        m_inner->UpdateRecord(oldRecord, newRecord);
-        MaybeFail();
-    }
-    void RemoveRecord(const DBRecord& record) override {
-        m_inner->RemoveRecord(record);
-        MaybeFail();
-    }
-    void RemoveAll() override { m_inner->RemoveAll(); }
-    BOOL IsDuplicate(const DBRecord& record) override { return m_inner->IsDuplicate(record); }
-
-    bool fail = false;
-
-private:
-    void MaybeFail() const {
-        if (fail)
-            throw CFileException(CFileException::hardIO, EIO, kData);
-    }
-    DBDuplicateIndex* m_inner;
-};
 
 enum class Op { add, addStoredId, update, remove };
 
@@ -181,7 +151,7 @@ TEST_F(UndoFixture, AFailedChangeUndoesOnlyItselfAfterKChanges) {
                         db.GetKeyFile().SetBufferLimit(1);
                     }
                     DBDuplicateIndex* own = db.GetDuplicateIndex();
-                    FailingIndex failing(own);
+                    bxtest::FailingDupeIndex failing(own, kData);
                     db.SetDuplicateIndex(&failing);
                     // The k changes before the failure.
                     for (int i = 0; i < k; ++i) {
