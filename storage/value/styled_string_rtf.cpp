@@ -1,9 +1,10 @@
 // The RTF reader and writer of styled strings.
 //
 // What the reader understands (everything else is ignored):
-//   - Control words are read whole: a backslash, 1-32 letters, an optional
-//     signed number and one optional space; "\ulc0" is the word "ulc", not
-//     "ul". Unknown words and symbols are ignored.
+//   - Control words are read whole: a backslash, letters (a word of more than
+//     32 matches none), an optional signed number (digits past the tenth
+//     ignored) and one optional space; "\ulc0" is the word "ulc", not "ul".
+//     Unknown words and symbols are ignored.
 //   - \'hh is one Windows-1252 byte. \uN is the code point N (N < 0: N +
 //     65536) as Windows-1252, "?" when it has none (a surrogate pair gives one
 //     "?"); the next \ucN characters (default 1) are its fallback and skipped.
@@ -45,6 +46,7 @@
 namespace {
 
 constexpr int kRtfDefaultPoints = 12;
+constexpr std::size_t kMaxWordLetters = 32;
 
 std::uint16_t WithFlag(std::uint16_t flags, std::uint16_t flag, bool on) {
     return static_cast<std::uint16_t>(on ? (flags | flag) : (flags & ~flag));
@@ -219,8 +221,10 @@ private:
             return;
         }
         std::size_t start = m_pos;
-        while (m_pos < m_in.size() && IsLetter(m_in[m_pos]) && m_pos - start < 32) ++m_pos;
-        const std::string_view word = m_in.substr(start, m_pos - start);
+        while (m_pos < m_in.size() && IsLetter(m_in[m_pos])) ++m_pos;
+        // A word longer than the format allows is read whole and matches none.
+        const std::string_view word =
+            m_pos - start <= kMaxWordLetters ? m_in.substr(start, m_pos - start) : std::string_view("?");
         bool hasParam = false;
         bool negative = false;
         long long param = 0;

@@ -40,6 +40,8 @@ TEST(StyledStringRtfRead, Cases) {
         {"plain text, 12 points, no font table", "{\\rtf1 abc}", "abc|3/0/12/"},
         {"whole words: \\ulc0 is not \\ul", "{\\rtf1 a\\ulc0 b}", "ab|2/0/12/"},
         {"unknown words and symbols ignored", "{\\rtf1 a\\foo12 \\bogus\\|b}", "ab|2/0/12/"},
+        {"a word over 32 letters matches none, whole",
+         "{\\rtf1 a\\" + std::string(32, 'b') + " b\\b" + std::string(40, 'x') + " c}", "abc|3/0/12/"},
         {"\\'hh as Windows-1252", "{\\rtf1 \\'e9\\'80\\'41}", "\xE9\x80" "A|3/0/12/"},
         {"\\u with its fallback skipped", "{\\rtf1 \\u233?x}", "\xE9x|2/0/12/"},
         {"\\u beyond Windows-1252 gives ?", "{\\rtf1 \\u1055?x}", "?x|2/0/12/"},
