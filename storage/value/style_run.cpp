@@ -16,10 +16,12 @@ std::string_view CStyleRun::GetFace() const {
 }
 
 void CStyleRun::SetFace(std::string_view name) {
+    std::memset(face, 0, kFaceBytes);
+    // An empty view may have no data at all: the byte functions must not see it.
+    if (name.empty()) return;
     std::size_t n = std::min<std::size_t>(name.size(), kMaxFaceLength);
     const void* nul = std::memchr(name.data(), 0, n);
     if (nul != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(nul) - name.data());
-    std::memset(face, 0, kFaceBytes);
     std::memcpy(face, name.data(), n);
 }
 

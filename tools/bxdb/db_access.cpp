@@ -1,6 +1,7 @@
 // Opening a database for the database subcommands.
 
 #include <charconv>
+#include <sstream>
 
 #include "platform/core/report.h"
 #include "platform/core/ui_services.h"
@@ -127,6 +128,13 @@ std::string QuotedText(const std::string& text) {
         escaped += c;
     }
     return '"' + Printable(escaped) + '"';
+}
+
+std::string RunLine(const CStyleRun& run) {
+    std::ostringstream line;
+    line << "run " << run.length << " flags 0x" << std::hex << run.flags << std::dec << " size " << run.pointSize
+         << " face " << QuotedText(std::string(run.GetFace()));
+    return line.str();
 }
 
 }  // namespace bxdb

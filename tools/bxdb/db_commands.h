@@ -10,6 +10,7 @@
 #include "tools/bxdb/commands.h"
 
 class DBDatabase;
+struct CStyleRun;
 
 namespace bxdb {
 
@@ -48,5 +49,11 @@ std::string Printable(const std::string& text);
 // Printable text in double quotes, with " and \ escaped as \" and \\ so
 // that the quotes delimit it.
 std::string QuotedText(const std::string& text);
+// One style run as dump and rtf print it: run L flags 0xH size S face "F".
+std::string RunLine(const CStyleRun& run);
+// bxdb rtf FILE|- [--default FACE SIZE] and bxdb rtf --field DB ID F
+// [--default FACE SIZE]: RTF read as a styled string, or a record's field
+// written as RTF.
+int RtfCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -62,11 +62,7 @@ void DumpRecord(std::ostream& out, DBDatabase& db, LONG id) {
             continue;
         out << "  field " << f << ": " << QuotedText(s.GetText()) << "\n";
         const CStyleRunArray& runs = s.GetRuns();
-        for (int i = 0; i < runs.GetSize(); ++i) {
-            const CStyleRun& run = runs[i];
-            out << "    run " << run.length << " flags 0x" << std::hex << run.flags << std::dec << " size "
-                << run.pointSize << " face " << QuotedText(std::string(run.GetFace())) << "\n";
-        }
+        for (int i = 0; i < runs.GetSize(); ++i) out << "    " << RunLine(runs[i]) << "\n";
     }
 }
 

@@ -36,6 +36,9 @@ const Command kCommands[] = {
     {"verify-indexes", bxdb::VerifyIndexesCommand,
      "verify-indexes FILE  recompute every index from the records and compare"},
     {"search", bxdb::SearchCommand, "search FILE EXPR [--stats]  the record numbers a search expression finds"},
+    {"rtf", bxdb::RtfCommand,
+     "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
+     "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
 };
 
 int Usage() {

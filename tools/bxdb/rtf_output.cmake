@@ -1,0 +1,22 @@
+# Runs bxdb rtf with ARGS (a list; INPUT, when given, as its standard input)
+# and demands exit code EXIT and standard output equal to the file EXPECTED
+# (or, with ERROR, standard error equal to that text).
+#   cmake -DBXDB=... -DARGS=a;b -DEXIT=0 -DEXPECTED=file [-DINPUT=file] [-DERROR=text] -P rtf_output.cmake
+if(INPUT)
+  set(stdin INPUT_FILE ${INPUT})
+endif()
+execute_process(COMMAND ${BXDB} rtf ${ARGS} ${stdin} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL EXIT)
+  message(FATAL_ERROR "exit code ${code}, expected ${EXIT}\n${out}${err}")
+endif()
+if(DEFINED ERROR)
+  if(NOT err STREQUAL "${ERROR}\n")
+    message(FATAL_ERROR "standard error:\n${err}expected:\n${ERROR}")
+  endif()
+else()
+  file(READ ${EXPECTED} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "output:\n${out}expected:\n${expected}")
+  endif()
+endif()
+message(STATUS "bxdb rtf output as expected")
