@@ -298,6 +298,30 @@ int CFaultFileSystem::RenameNoReplace(const CString& from, const CString& to) {
     return 0;
 }
 
+int CFaultFileSystem::ReplaceFile(const CString& from, const CString& to) {
+    if (m_bCrashed) return EIO;
+    if (IsReadOnly(from) || IsReadOnly(to)) return EACCES;
+    const int err = m_base.ReplaceFile(from, to);
+    if (err != 0) return err;
+    if (from == to) return 0;
+    Note("replace " + from + " " + to);
+    // The replaced file is gone for good (renames are durable when they
+    // return); the moved one keeps its synced image under its new name.
+    m_images.erase(to);
+    const auto it = m_images.find(from);
+    if (it != m_images.end()) {
+        auto image = std::move(it->second);
+        m_images.erase(it);
+        m_images[to] = std::move(image);
+    }
+    for (CFaultFileHandle* h : CFaultFileHandle::Registry()) {
+        if (&h->m_fs != this) continue;
+        if (h->m_path == to) h->m_path = CString();  // the replaced file has no name now
+        else if (h->m_path == from) h->m_path = to;
+    }
+    return 0;
+}
+
 int CFaultFileSystem::Stat(const CString& path, FileInfo& info) {
     info = FileInfo{};
     if (m_bCrashed) return EIO;

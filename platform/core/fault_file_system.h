@@ -78,6 +78,8 @@ public:
     int SyncFolder(const CString& path) override;
     int Remove(const CString& path) override;
     int RenameNoReplace(const CString& from, const CString& to) override;
+    // Traced as "replace FROM TO".
+    int ReplaceFile(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
     int ListFolder(const CString& path, CStringArray& names) override;
     int MakeFolder(const CString& path, UINT nMode = 0777) override;
