@@ -36,23 +36,52 @@
 // A new style's default in-text section begins, after its empty template,
 // with "(", ")", ";", the byte 1, "-" and the byte 0.
 
+#include <array>
 #include <cstdint>
 
+#include "formatting/author_format.h"
+#include "formatting/field_format.h"
 #include "platform/core/object.h"
 #include "storage/value/styled_string.h"
 
 class CArchive;
 
 // File versions of output styles. FROZEN.
-inline constexpr std::uint16_t kStyleVersionCurrent = 1025;   // adds the in-text sort order
-inline constexpr std::uint16_t kStyleVersionLayout = 1024;    // adds the layout and the field 9 title record
+inline constexpr std::uint16_t kStyleVersionCurrent = kFieldFormatVersionCurrent;  // adds the in-text sort order
+inline constexpr std::uint16_t kStyleVersionLayout = kFieldFormatVersionJournalCurrent;  // adds the layout, title 9
 inline constexpr std::uint16_t kStyleVersionOldest = 1023;
 
-// The stored version of the style whose archive this is (the archive's
-// document); the current version when the archive has no style document.
-std::uint16_t StoredStyleVersion(const CArchive& ar);
+// The fields the option records serve, in member order. FROZEN (archive
+// order).
+inline constexpr std::array<int, 4> kAuthorFormatFields = {1, 7, 16, 30};
+inline constexpr std::array<int, 4> kTitleFormatFields = {4, 9, 11, 32};
+inline constexpr int kJournalFormatField = 10;
+inline constexpr std::array<int, 3> kDateFormatFields = {12, 20, 21};
+inline constexpr int kKeywordFormatField = 45;
+inline constexpr int kPageNumberFormatField = 25;
+// The index of field 9's title record, which files before version 1024 do
+// not hold.
+inline constexpr std::size_t kJournalTitleRecord = 1;
 
-class COutputStyleSection : public CObject {
+// The option records of a template section; Sheet is the author sheet class
+// (the reference-list or the in-text one).
+template <class Sheet>
+class CSectionFormats {
+public:
+    CSectionFormats();
+    // Writes the records in the current layout, or reads them in the layout
+    // of version.
+    void SerializeFormats(CArchive& ar, std::uint16_t version);
+
+    std::array<Sheet, 4> m_authorFormat;              // fields 1, 7, 16, 30
+    std::array<CTitleFormatDlg, 4> m_titleFormat;     // fields 4, 9, 11, 32
+    CJournalFormatDlg m_journalFormat;                // field 10
+    std::array<CDateFormatDlg, 3> m_dateFormat;       // fields 12, 20, 21
+    CKeywordFormatDlg m_keywordFormat;                // field 45
+    CPageNumberFormatDlg m_pageNumberFormat;          // field 25
+};
+
+class COutputStyleSection : public CObject, public CSectionFormats<CAuthorFormatSheet> {
 public:
     COutputStyleSection();
     void Serialize(CArchive& ar) override;
@@ -60,11 +89,12 @@ public:
     CStyledString m_template;  // stored form
 };
 
-class CInTextSection : public CObject {
+class CInTextSection : public CObject, public CSectionFormats<CInTextAuthorFormatSheet> {
 public:
     // Values of m_nSortOrder. FROZEN.
     enum SortOrder : int { kCitationOrder = 0, kAuthorDate = 1, kDateAscending = 2, kDateDescending = 3 };
 
+    // The field 9 title record starts as Headline.
     CInTextSection();
     void Serialize(CArchive& ar) override;
 
