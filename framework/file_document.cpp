@@ -317,7 +317,9 @@ void CFileBasedDocument::SaveOverOwnFile() {
     // The new name is made durable too. A failure here is not the save's:
     // the new file is complete and synced under its name, which the system
     // writes out on its own; a crash before that would show the old file.
-    GetFileSystem().SyncFolder(folder.empty() ? CString(".") : folder);
+    CString folderName = folder.empty() ? CString(".") : folder;
+    if (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
+    GetFileSystem().SyncFolder(folderName);
     if (!ReopenFile(mode)) throw CUserException();  // reported by ReopenFile
 }
 

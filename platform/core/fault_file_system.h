@@ -97,6 +97,9 @@ private:
         bool bPartial = false;
         bool bSticky = false;
     };
+    // Renames (replacing a file at to with bReplace), moving the synced
+    // image and the open handles' names along.
+    int MoveFile(const CString& from, const CString& to, bool bReplace);
     // Called by handles before changing a file: keeps its synced image.
     void RememberImage(const CString& path);
     void Synced(const CString& path);
