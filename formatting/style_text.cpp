@@ -241,6 +241,25 @@ CString WriteStyleText(COutputStyleDoc& doc) {
     return out;
 }
 
+CString FindTemplateThatDoesNotParse(COutputStyleDoc& doc) {
+    CFieldCodeTable stored;
+    BuildStoredFieldTable(stored);
+    const auto parses = [&](const CStyledString& t) {
+        CTemplateParse parse;
+        ParseTemplate(stored, t.GetText(), parse);
+        return parse.m_nError == kTemplateOK;
+    };
+    if (!parses(doc.m_inTextSection.m_template)) return "the in-text template";
+    for (std::uint16_t number : doc.GetSectionNumbers()) {
+        COutputStyleSection section;
+        doc.LoadSection(number, section);
+        if (parses(section.m_template)) continue;
+        return number == COutputStyleDoc::kDefaultSection ? CString("the default template")
+                                                          : "the template of section " + std::to_string(number);
+    }
+    return {};
+}
+
 // ---- Reading --------------------------------------------------------------------
 
 namespace {

@@ -37,6 +37,11 @@ class COutputStyleDoc;
 // The text form of doc (its section images loaded one by one).
 CString WriteStyleText(COutputStyleDoc& doc);
 
+// The first template of doc that does not parse, named ("the in-text
+// template", "the template of section 2", "the default template"); "" when
+// every template parses.
+CString FindTemplateThatDoesNotParse(COutputStyleDoc& doc);
+
 // Fills doc (a new style) from text. False with error set to
 // "line N: what" when a line is wrong; doc is then in no particular state.
 bool ReadStyleText(std::string_view text, COutputStyleDoc& doc, CString& error);
