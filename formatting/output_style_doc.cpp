@@ -144,14 +144,27 @@ void COutputStyleDoc::UpgradeSectionImage(std::uint16_t number, CMemFile& image)
 
 // ---- Document ------------------------------------------------------------------
 
+void COutputStyleDoc::CheckSectionLimits() const {
+    if (m_sections.size() > kMaxSections)
+        RefuseSection(AfxFormatStrings("The output style has %1 sections; a style holds at most 65535.",
+                                       {std::to_string(m_sections.size())}));
+    for (const auto& [number, image] : m_sections) CheckImageSize(number, image->GetLength());
+}
+
+BOOL COutputStyleDoc::OnSaveDocument(const CString& path) {
+    // Refused before any file is made, copied or written.
+    try {
+        CheckSectionLimits();
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return CFileBasedDocument::OnSaveDocument(path);
+}
+
 void COutputStyleDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         // Every limit is checked before the first byte is written.
-        if (m_sections.size() > kMaxSections)
-            RefuseSection(AfxFormatStrings("The output style has %1 sections; a style holds at most 65535.",
-                                           {std::to_string(m_sections.size())}));
-        for (const auto& [number, image] : m_sections) CheckImageSize(number, image->GetLength());
-
+        CheckSectionLimits();
         CFileBasedDocument::Serialize(ar);
         ar << (m_strJournalListPath.empty() ? CString() : GetProgramRelativePath(m_strJournalListPath));
         m_inTextSection.Serialize(ar);

@@ -101,6 +101,9 @@ public:
     // The base's, and with bAddToMRU the path enters "Recent Styles".
     void SetPathName(const CString& path, BOOL bAddToMRU = TRUE) override;
     BOOL OnNewDocument() override;
+    // Refuses (with the message of invariant 1, nothing written or copied) a
+    // style whose sections the format cannot hold; else the base's save.
+    BOOL OnSaveDocument(const CString& path) override;
 
     CBFile& GetFile() override { return m_file; }
     std::uint16_t GetFileKind() const override { return 0x8005; }
@@ -121,6 +124,9 @@ private:
     // Rewrites an image of a file older than the current version in the
     // current layout, adjusting its template's field codes (invariant 2).
     void UpgradeSectionImage(std::uint16_t number, CMemFile& image);
+    // Invariant 1 for every image: a message and CUserException when one
+    // breaks it.
+    void CheckSectionLimits() const;
     // Checks invariant 1 for an image about to be written.
     static void CheckImageSize(std::uint16_t number, ULONGLONG length);
 

@@ -1,8 +1,8 @@
 #include "formatting/output_style_options.h"
 
-CStringSetting g_StyleDefaultFontName(profile::kOutputStyleOptions, "Default Font Name", "Times New Roman");
-CIntSetting g_StyleDefaultFontSize(profile::kOutputStyleOptions, "Default Font Size", 10);
-CIntSetting g_StyleViewInvisibles(profile::kOutputStyleOptions, "View Invisibles", 0);
+constinit CStringSetting g_StyleDefaultFontName(profile::kOutputStyleOptions, "Default Font Name", "Times New Roman");
+constinit CIntSetting g_StyleDefaultFontSize(profile::kOutputStyleOptions, "Default Font Size", 10);
+constinit CIntSetting g_StyleViewInvisibles(profile::kOutputStyleOptions, "View Invisibles", 0);
 
 void ResetOutputStyleOptions() {
     g_StyleDefaultFontName.Reset();

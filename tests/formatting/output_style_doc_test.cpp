@@ -8,7 +8,9 @@
 #include "formatting/citation_format.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/output_style_options.h"
+#include "framework/file_locations_recent.h"
 #include "platform/core/archive.h"
+#include "platform/core/file.h"
 #include "platform/core/mem_file.h"
 #include "storage/db/workform.h"
 #include "tests/formatting/record_bytes.h"
@@ -325,6 +327,41 @@ TEST_F(StyleDocTest, StoreSectionRefusesWhatSixteenBitsCannotHold) {
     EXPECT_TRUE(doc->HasSection(0xFFFF));
 }
 
+TEST_F(StyleDocTest, ASaveRefusesAnImageThatGrewPastSixteenBitsAndLeavesTheFile) {
+    // A version 1024 image of 65,535 bytes whose records are cut short: the
+    // upgrade keeps its long template and gives the rest defaults, so the
+    // image in the current layout no longer fits.
+    AddWorkform(6, {1, 4});
+    COutputStyleSection big;
+    big.m_template.SetText(CString(65535 - 8 - 100, 'x'));
+    Bytes image = legacy::WriteLegacySectionImage(1024, big);
+    image.resize(65535);
+    legacy::LegacyStyle style;
+    Bytes file = legacy::WriteLegacyStyle(1024, style);
+    // Put the record in by hand: the count, then number, length and image,
+    // before the 68 bytes of the layout.
+    const std::size_t countAt = file.size() - 68 - 2;
+    file[countAt] = 1;
+    Bytes record = {6, 0, 0xFF, 0xFF};
+    record.insert(record.end(), image.begin(), image.end());
+    file.insert(file.begin() + static_cast<long>(countAt + 2), record.begin(), record.end());
+    const CString path = File("grown.bos");
+    WriteAll(path, file);
+    COutputStyleDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(doc->GetSectionImage(6).size(), 65535u);
+    ui.messages.Clear();
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    ASSERT_EQ(ui.messages.Messages().size(), 1u);
+    EXPECT_NE(ui.messages.Messages()[0].text.find("\"Workform 6\""), CString::npos) << ui.messages.Messages()[0].text;
+    EXPECT_EQ(ReadAll(path), file);
+    const CString other = File("grown-copy.bos");
+    EXPECT_FALSE(doc->OnSaveDocument(other));
+    EXPECT_FALSE(CFile::Exists(other));
+    doc->OnCloseDocument();
+}
+
 TEST_F(StyleDocTest, OlderFilesSaveAsCurrentWithTheirCodesAdjusted) {
     // Workform 2 uses field 10 and not 9; workform 8 uses 7 and 10, not 9 or
     // 11; workform 3 uses both 9 and 10.
@@ -403,6 +440,17 @@ TEST_F(StyleDocTest, ReplaceStoredFieldCodeStopsAtTheFirstNul) {
     s.SetText(Code(9) + CString(1, '\0') + Code(9));
     EXPECT_EQ(ReplaceStoredFieldCode(s, 9, 10), 1);
     EXPECT_EQ(s.GetText(), Code(10) + CString(1, '\0') + Code(9));
+}
+
+TEST_F(StyleDocTest, APathNamedForTheRecentListsEntersRecentStyles) {
+    COutputStyleDoc* doc = NewStyle();
+    ASSERT_NE(doc, nullptr);
+    doc->SetPathName(File("listed.bos"), FALSE);
+    EXPECT_TRUE(GetRecentStyles().GetEntries().empty() || GetRecentStyles().GetEntries()[0] != File("listed.bos"));
+    doc->SetPathName(File("listed.bos"), TRUE);
+    ASSERT_FALSE(GetRecentStyles().GetEntries().empty());
+    EXPECT_EQ(GetRecentStyles().GetEntries()[0], File("listed.bos"));
+    EXPECT_EQ(doc->GetTitle(), "listed");
 }
 
 TEST_F(StyleDocTest, EditorSettingsDefaults) {
