@@ -1,7 +1,9 @@
 // The program's entry point: the application object does the rest (start-up,
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/ and
-// its main window.
+// its main window, and the output style document of formatting/ (no window
+// of its own yet: a style opened for a window is refused and closed).
+#include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "records/db_document.h"
 #include "records/ui/record_windows.h"
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     CAppStartOptions options;
     options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
         classes.database = RUNTIME_CLASS(DBDocument);
+        classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
     };
     options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                        CObject* pHint) {

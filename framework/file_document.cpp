@@ -1,5 +1,6 @@
 #include "framework/file_document.h"
 
+#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "framework/file_document_prompts.h"
 #include "platform/core/app_core.h"
 #include "platform/core/archive.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/file_system.h"
 #include "platform/core/report.h"
 #include "platform/core/utf8.h"
 #include "storage/value/alternate_text.h"
@@ -212,6 +215,10 @@ BOOL CFileBasedDocument::OnSaveDocument(const CString& path) {
     bool failedToOpen = false;
     const bool ok = Attempt(
         [&] {
+            if (file.IsOpen() && path == file.GetPathName() && GetHeaderTag1() != pagedfile::kPagedFileTag) {
+                SaveOverOwnFile();
+                return;
+            }
             if (file.IsOpen()) {
                 if (path != file.GetPathName()) {
                     // Save As to another name: the file is copied there and the
@@ -276,6 +283,44 @@ BOOL CFileBasedDocument::OnSaveDocument(const CString& path) {
     if (!ok || failedToOpen) return FALSE;
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+void CFileBasedDocument::SaveOverOwnFile() {
+    CBFile& file = GetFile();
+    const CString path = file.GetPathName();
+    if (!file.IsWritable()) throw CFileException(CFileException::accessDenied, EACCES, path);
+    const CPathParts parts(path);
+    const CString folder = parts.m_drive + parts.m_dir;
+    FileInfo info;
+    const UINT permissions = GetFileSystem().Stat(path, info) == 0 ? (info.nMode & 07777) : 0666;
+    const CString temp = CFile::MakeTempFileIn(folder, "." + parts.m_name + parts.m_ext + ".", permissions);
+    try {
+        CFile out;
+        CFileException error;
+        if (!out.Open(temp, CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
+        CArchive ar(&out, CArchive::store, 4096);
+        ar.m_pDocument = this;
+        Serialize(ar);
+        ar.Close();
+        out.Sync();
+        out.Close();
+        CFile::Replace(temp, path);
+    } catch (...) {
+        // The old file was not touched; the temporary goes.
+        GetFileSystem().Remove(temp);
+        throw;
+    }
+    // The open file is the replaced one now: the document takes the new file
+    // with the same mode, and so the same share marks.
+    const UINT mode = file.GetOpenFlags() & (CFile::modeMask | CFile::shareMask);
+    file.Abort();
+    // The new name is made durable too. A failure here is not the save's:
+    // the new file is complete and synced under its name, which the system
+    // writes out on its own; a crash before that would show the old file.
+    CString folderName = folder.empty() ? CString(".") : folder;
+    if (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
+    GetFileSystem().SyncFolder(folderName);
+    if (!ReopenFile(mode)) throw CUserException();  // reported by ReopenFile
 }
 
 BOOL CFileBasedDocument::SaveModified() {

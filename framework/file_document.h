@@ -21,8 +21,11 @@
 //     --OpenFile(path, flags)--> open [open: read-write exclusive, or read
 //                                      deny-write when read-only]
 //     --OnNewDocument()-------> new, untitled [closed until the first save]
-//   open --OnSaveDocument(path)--> open (same path: stored in place; another
-//                                  path: copied there first, then stored)
+//   open --OnSaveDocument(path)--> open (same path: a plain stream is
+//                                  written aside and renamed over its file
+//                                  (SaveOverOwnFile), a paged file stored in
+//                                  place; another path: copied there first,
+//                                  then stored)
 //   open --OnCloseDocument()--> windows closed; then, when no reference is
 //        held: DeleteContents, file closed, document deleted; else it stays
 //        open without windows until the last Release.
@@ -134,6 +137,14 @@ protected:
     // replacing a file; when one rename fails the ones done are undone and
     // the exception is thrown on.
     virtual void RenameFiles(const CString& oldPath, const CString& newPath);
+    // Saves a plain stream over its own open file without ever destroying
+    // the only copy: the document is written to a temporary file in the same
+    // folder (same permissions), synced, renamed over the old file in one
+    // step, and the file is opened again with its mode (and share marks).
+    // On any failure before the rename the old file is untouched and the
+    // temporary removed; the exception is thrown on. Workforms and output
+    // styles save this way.
+    void SaveOverOwnFile();
     // Opens the file (its path already set) with mode; when that fails and
     // mode asked for writing, read-only with deny-write. Reports a failure
     // with 61697 and gives FALSE.

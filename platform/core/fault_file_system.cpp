@@ -281,11 +281,20 @@ int CFaultFileSystem::Remove(const CString& path) {
 }
 
 int CFaultFileSystem::RenameNoReplace(const CString& from, const CString& to) {
+    return MoveFile(from, to, false);
+}
+
+int CFaultFileSystem::ReplaceFile(const CString& from, const CString& to) { return MoveFile(from, to, true); }
+
+int CFaultFileSystem::MoveFile(const CString& from, const CString& to, bool bReplace) {
     if (m_bCrashed) return EIO;
     if (IsReadOnly(from) || IsReadOnly(to)) return EACCES;
-    const int err = m_base.RenameNoReplace(from, to);
-    if (err != 0) return err;
-    Note("rename " + from + " " + to);
+    const int err = bReplace ? m_base.ReplaceFile(from, to) : m_base.RenameNoReplace(from, to);
+    if (err != 0 || from == to) return err;
+    Note((bReplace ? "replace " : "rename ") + from + " " + to);
+    // A replaced file is gone for good (renames are durable when they
+    // return); the moved one keeps its synced image under its new name.
+    m_images.erase(to);
     const auto it = m_images.find(from);
     if (it != m_images.end()) {
         auto image = std::move(it->second);
@@ -293,7 +302,9 @@ int CFaultFileSystem::RenameNoReplace(const CString& from, const CString& to) {
         m_images[to] = std::move(image);
     }
     for (CFaultFileHandle* h : CFaultFileHandle::Registry()) {
-        if (&h->m_fs == this && h->m_path == from) h->m_path = to;
+        if (&h->m_fs != this) continue;
+        if (h->m_path == to) h->m_path = CString();  // the replaced file has no name now
+        else if (h->m_path == from) h->m_path = to;
     }
     return 0;
 }

@@ -78,6 +78,8 @@ public:
     int SyncFolder(const CString& path) override;
     int Remove(const CString& path) override;
     int RenameNoReplace(const CString& from, const CString& to) override;
+    // Traced as "replace FROM TO".
+    int ReplaceFile(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
     int ListFolder(const CString& path, CStringArray& names) override;
     int MakeFolder(const CString& path, UINT nMode = 0777) override;
@@ -95,6 +97,9 @@ private:
         bool bPartial = false;
         bool bSticky = false;
     };
+    // Renames (replacing a file at to with bReplace), moving the synced
+    // image and the open handles' names along.
+    int MoveFile(const CString& from, const CString& to, bool bReplace);
     // Called by handles before changing a file: keeps its synced image.
     void RememberImage(const CString& path);
     void Synced(const CString& path);

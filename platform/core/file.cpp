@@ -197,6 +197,18 @@ void CFile::Rename(const CString& oldName, const CString& newName) {
     if (err != 0) CFileException::ThrowOsError(err, oldName);
 }
 
+void CFile::Replace(const CString& from, const CString& to) {
+    const int err = GetFileSystem().ReplaceFile(from, to);
+    if (err != 0) CFileException::ThrowOsError(err, to);
+}
+
+CString CFile::MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode) {
+    CString path;
+    const int err = GetFileSystem().MakeTempFileIn(folder, prefix, nMode, path);
+    if (err != 0) CFileException::ThrowOsError(err, folder);
+    return path;
+}
+
 void CFile::Remove(const CString& fileName) {
     const int err = GetFileSystem().Remove(fileName);
     if (err != 0) CFileException::ThrowOsError(err, fileName);

@@ -121,6 +121,12 @@ public:
     // both files stay as they were and a CFileException (generic, errno
     // EEXIST, file name newName) is thrown.
     static void Rename(const CString& oldName, const CString& newName);
+    // Renames from over to in one step, replacing a file at to; throws on
+    // failure (nothing changed then). Only a document's safe save uses it.
+    static void Replace(const CString& from, const CString& to);
+    // A new empty file with an unpredictable name starting with prefix in
+    // folder (mode nMode less the umask); its path. Throws on failure.
+    static CString MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode);
     // Removes a file; throws on failure.
     static void Remove(const CString& fileName);
     // Status of a path; false (and m_bExists false) when nothing is there.

@@ -76,6 +76,11 @@ public:
     virtual int Remove(const CString& path) = 0;
     // Renames from to to; EEXIST when to exists (nothing changes then).
     virtual int RenameNoReplace(const CString& from, const CString& to) = 0;
+    // Renames from to to in one step, replacing a file at to (POSIX rename):
+    // the one place a rename may replace a file, kept for a document's safe
+    // save, which puts a complete new copy of its own file in place. Opens of
+    // the replaced file keep reading it.
+    virtual int ReplaceFile(const CString& from, const CString& to) = 0;
     // ENOENT (and info.bExists false) when nothing is at path.
     virtual int Stat(const CString& path, FileInfo& info) = 0;
     // Names in a folder, without "." and "..", in byte order.
@@ -97,6 +102,11 @@ public:
     // Creates a new, empty file with an unpredictable name starting with
     // prefix in this user's temporary folder (mode 0600) and returns its path.
     virtual int MakeTempFile(const CString& prefix, CString& path) = 0;
+    // Creates a new, empty file with an unpredictable name starting with
+    // prefix in folder (permission bits nMode less the umask) and returns its
+    // path; it never opens an existing file. The default picks random names
+    // and creates the first one not in use.
+    virtual int MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode, CString& path);
 };
 
 // The installed file system (the POSIX one unless another is installed).

@@ -215,6 +215,19 @@ int CMemFileSystem::RenameNoReplace(const CString& from, const CString& to) {
     return 0;
 }
 
+int CMemFileSystem::ReplaceFile(const CString& from, const CString& to) {
+    if (m_folders.count(to) != 0) return EISDIR;
+    const auto it = m_files.find(from);
+    if (it == m_files.end()) return m_folders.count(from) != 0 ? EXDEV : ENOENT;
+    if (m_folders.count(ParentOf(to)) == 0) return ENOENT;
+    if (from == to) return 0;
+    // Open handles of the replaced file keep its node.
+    auto node = std::move(it->second);
+    m_files.erase(it);
+    m_files[to] = std::move(node);
+    return 0;
+}
+
 int CMemFileSystem::Stat(const CString& path, FileInfo& info) {
     info = FileInfo{};
     if (m_folders.count(path) != 0) {

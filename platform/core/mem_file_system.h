@@ -27,6 +27,7 @@ public:
     int SyncFolder(const CString& path) override;
     int Remove(const CString& path) override;
     int RenameNoReplace(const CString& from, const CString& to) override;
+    int ReplaceFile(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
     int ListFolder(const CString& path, CStringArray& names) override;
     int MakeFolder(const CString& path, UINT nMode = 0777) override;

@@ -336,6 +336,31 @@ public:
         path = std::move(templ);
         return 0;
     }
+
+    int ReplaceFile(const CString& from, const CString& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : Errno();
+    }
+
+    // mkostemp creates the file exclusively (mode 0600); it then gets nMode
+    // less the umask, as a plain create would.
+    int MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode, CString& path) override {
+        path.clear();
+        if (prefix.find('/') != CString::npos) return EINVAL;
+        CString templ = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + prefix + "XXXXXX";
+        const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+        if (fd < 0) return Errno();
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, static_cast<mode_t>(nMode) & ~mask & 07777) != 0) {
+            const int err = Errno();
+            ::close(fd);
+            ::unlink(templ.c_str());
+            return err;
+        }
+        ::close(fd);
+        path = std::move(templ);
+        return 0;
+    }
 };
 
 }  // namespace

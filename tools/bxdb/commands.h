@@ -13,5 +13,7 @@ using Args = std::vector<std::string>;
 
 int HeaderCommand(const Args& args, std::ostream& out, std::ostream& err);
 int CheckCommand(const Args& args, std::ostream& out, std::ostream& err);
+// Output style files: dump, make and resave (style_command.cpp).
+int StyleCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

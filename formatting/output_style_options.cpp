@@ -1,0 +1,11 @@
+#include "formatting/output_style_options.h"
+
+constinit CStringSetting g_StyleDefaultFontName(profile::kOutputStyleOptions, "Default Font Name", "Times New Roman");
+constinit CIntSetting g_StyleDefaultFontSize(profile::kOutputStyleOptions, "Default Font Size", 10);
+constinit CIntSetting g_StyleViewInvisibles(profile::kOutputStyleOptions, "View Invisibles", 0);
+
+void ResetOutputStyleOptions() {
+    g_StyleDefaultFontName.Reset();
+    g_StyleDefaultFontSize.Reset();
+    g_StyleViewInvisibles.Reset();
+}
