@@ -4,6 +4,8 @@
 # bx_core_library(NAME DIR [DEPS ...])
 function(bx_core_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # Every core folder is probed by the core_has_no_qt_include_path test.
+  set_property(GLOBAL APPEND PROPERTY BX_CORE_DIRS ${dir})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
