@@ -1,0 +1,290 @@
+// The record editor as a user meets it, in the whole program on the
+// offscreen platform: a record opened from the database shows one edit per
+// field of its workform ("Journal, Article") and "---" for a field outside
+// it that holds text; rows 4 px apart, edits 21 px narrower with list
+// buttons; a read-only database draws no list buttons and its edits cannot
+// be changed; bold and the positions toggle on the selection; the workform
+// box takes the workform of its item; typing, saving with F10 and Next; and
+// a screenshot of a generated record.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "base/option_settings.h"
+#include "framework/ui/qt_text.h"
+#include "platform/ui/styled_text_control.h"
+#include "records/ui/record_edit_frame.h"
+#include "resources/commands.h"
+#include "storage/db/workform.h"
+#include "storage/ui/styled_text_exchange.h"
+#include "tests/records/ui/record_window_fixture.h"
+
+namespace rectest {
+namespace {
+
+class RecordEditWindowTest : public RecordWindowTest {
+protected:
+    void SetUp() override {
+        RecordWindowTest::SetUp();
+        StartProgram();
+        path = dir.File("editor.bdt");
+        MakeDatabase(path, 20);
+    }
+    DBDocument* OpenDatabase(UINT flags = 0) {
+        list = OpenWindow(path, flags);
+        return list != nullptr ? list->GetDBDocument() : nullptr;
+    }
+    // The editor frame showing record.
+    RecordEditFrame* EditorOf(DBRecord* record) {
+        for (QMdiSubWindow* sub : Frame().MdiArea().subWindowList()) {
+            auto* frame = dynamic_cast<RecordEditFrame*>(sub);
+            if (frame != nullptr && frame->View().GetRecord() == record) return frame;
+        }
+        return nullptr;
+    }
+    // Stores a record of workform "Journal, Article" with fields.
+    LONG Store(DBDocument* doc, std::initializer_list<std::pair<int, const char*>> fields) {
+        DBDatabase& db = doc->GetDatabase();
+        DBRecord r;
+        r.m_bAutoDelete = false;
+        r.SetDatabase(&db);
+        r.SetWorkformID(0);
+        for (const auto& [n, text] : fields) r.SetField(n, CStyledString(text));
+        r.SetRecordNumber(db.GetNextRecordNumber());
+        const LONG id = db.GetFreeRecordNumber();
+        db.AddRecord(r, id);
+        db.Commit();
+        return id;
+    }
+    RecordEditFrame* Edit(DBDocument* doc, LONG id) {
+        DBRecord* record = doc->GetRecordTemplate().OpenRecord(id, TRUE);
+        Settle();
+        return record != nullptr ? EditorOf(record) : nullptr;
+    }
+
+    CString path;
+    DBQuickSearchFrame* list = nullptr;
+};
+
+TEST_F(RecordEditWindowTest, JournalArticleShowsItsFieldsAndDashesForAnotherWithText) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->HasRecordEditor());
+    const CWorkform* wf = GetWorkformList().FindEntryByTitle("Journal, Article");
+    ASSERT_NE(wf, nullptr);
+    ASSERT_FALSE(wf->HasField(30));
+    const LONG id = Store(doc, {{4, "A title"}, {30, "Outside"}});
+    RecordEditFrame* frame = Edit(doc, id);
+    ASSERT_NE(frame, nullptr);
+    RecordEditWindow& form = frame->Form();
+    int edits = 0;
+    for (int n = 1; n <= kRecordFieldCount; ++n) {
+        const bool expected = wf->HasField(n) || n == 30;
+        EXPECT_EQ(form.GetEdit(n) != nullptr, expected) << n;
+        edits += form.GetEdit(n) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(edits, wf->GetFieldSet().GetCount() + 1);
+    EXPECT_EQ(form.GetLabelText(30), QStringLiteral("--- (30):"));
+    EXPECT_EQ(form.GetLabelText(4), ToQString(wf->GetFieldName(4) + " (04):"));
+    EXPECT_EQ(form.GetEdit(4)->GetText(), "A title");
+    // The toolbar shows the record's workform and number.
+    EXPECT_EQ(frame->WorkformBox()->currentText(), QStringLiteral("Journal, Article"));
+    EXPECT_FALSE(frame->View().GetRecord()->IsModified());
+}
+
+TEST_F(RecordEditWindowTest, RowsFourApartAndNarrowerWithListButtons) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "T"}}));
+    ASSERT_NE(frame, nullptr);
+    RecordEditWindow& form = frame->Form();
+    std::vector<const layout::Row*> rows;
+    for (int n = 1; n <= kRecordFieldCount; ++n)
+        if (const layout::Row* r = form.GetRow(n)) rows.push_back(r);
+    ASSERT_GE(rows.size(), 2u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->edit.top - rows[i - 1]->edit.bottom, 4);
+        EXPECT_GE(rows[i]->edit.Height(), 15);
+        EXPECT_EQ(form.GetEdit(rows[i]->field)->geometry().height(), rows[i]->edit.Height());
+    }
+    ASSERT_NE(form.GetListButton(1), nullptr);
+    EXPECT_EQ(form.GetListButton(2), nullptr);
+    const int withButtons = form.GetRow(2)->edit.Width();
+    g_ShowListButtons.Set(0);
+    doc->GetRecordTemplate().UpdateAllRecords(nullptr, 0);
+    Settle();
+    EXPECT_EQ(form.GetRow(2)->edit.Width(), withButtons + 21);
+    EXPECT_EQ(form.GetListButton(1), nullptr);
+    g_ShowListButtons.Set(1);
+}
+
+TEST_F(RecordEditWindowTest, ReadOnlyShowsTheFieldsWithoutButtonsOrEditing) {
+    {
+        DBDatabase db;
+        db.SetPathName(path);
+        ASSERT_TRUE(db.Open(CFile::modeReadWrite | CFile::shareExclusive));
+        DBRecord r;
+        r.m_bAutoDelete = false;
+        r.SetDatabase(&db);
+        r.SetWorkformID(0);
+        r.SetField(4, CStyledString("Fixed"));
+        r.SetRecordNumber(db.GetNextRecordNumber());
+        db.AddRecord(r, db.GetFreeRecordNumber());
+        db.Close();
+    }
+    DBDocument* doc = OpenDatabase(kOpenReadOnly);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->GetDatabase().CanModify());
+    RecordEditFrame* frame = Edit(doc, doc->GetDatabase().GetAllRecords().GetNext(-1));
+    ASSERT_NE(frame, nullptr);
+    RecordEditWindow& form = frame->Form();
+    EXPECT_TRUE(form.IsReadOnly());
+    for (int n = 1; n <= kRecordFieldCount; ++n) {
+        EXPECT_EQ(form.GetListButton(n), nullptr) << n;
+        if (CStyledTextControl* e = form.GetEdit(n)) {
+            EXPECT_TRUE(e->isReadOnly()) << n;
+        }
+    }
+    CStyledTextControl* title = form.GetEdit(4);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    const CString before = title->GetText();
+    title->setFocus();
+    QTest::keyClicks(title, "xyz");
+    EXPECT_EQ(title->GetText(), before);
+    EXPECT_FALSE(frame->View().GetRecord()->IsModified());
+    frame->Form().FocusField(4);
+    EXPECT_FALSE(frame->RouteCommand(cmd::ID_TEXT_BOLD) && title->GetSelStyleCheck(kEngineBold) != 0);
+}
+
+TEST_F(RecordEditWindowTest, BoldAndPositionsToggleOnTheSelection) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "abcdef"}}));
+    ASSERT_NE(frame, nullptr);
+    CStyledTextControl* e = frame->Form().GetEdit(4);
+    ASSERT_NE(e, nullptr);
+    frame->Form().FocusField(4);
+    auto check = [&](UINT id) {
+        CCmdUI state(id);
+        frame->Form().GetTextCommands().OnUpdateCommand(&state);
+        return state.m_nCheck;
+    };
+    // Half bold, then bold throughout, then plain.
+    e->SetSel(0, 3);
+    e->SetSelStyleBits(kEngineBold, kEngineBold);
+    e->SetSel(0, 6);
+    EXPECT_EQ(check(cmd::ID_TEXT_BOLD), 2);
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_TEXT_BOLD));
+    EXPECT_EQ(check(cmd::ID_TEXT_BOLD), 1);
+    frame->RouteCommand(cmd::ID_TEXT_BOLD);
+    EXPECT_EQ(check(cmd::ID_TEXT_BOLD), 0);
+    // Superscript replaces subscript.
+    frame->RouteCommand(cmd::ID_TEXT_SUBSCRIPT);
+    EXPECT_EQ(check(cmd::ID_TEXT_SUBSCRIPT), 1);
+    frame->RouteCommand(cmd::ID_TEXT_SUPERSCRIPT);
+    EXPECT_EQ(check(cmd::ID_TEXT_SUPERSCRIPT), 1);
+    EXPECT_EQ(check(cmd::ID_TEXT_SUBSCRIPT), 0);
+    EXPECT_TRUE(frame->View().GetRecord()->IsModified());
+    // Saved, the field keeps superscript and no subscript.
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_RECORD_SAVE));
+    const CStyledString& saved = frame->View().GetRecord()->GetField(4);
+    ASSERT_GE(saved.GetRuns().GetSize(), 1);
+    EXPECT_EQ(saved.GetRuns()[0].flags & (kStyleSuperscript | kStyleSubscript), kStyleSuperscript);
+}
+
+TEST_F(RecordEditWindowTest, TheWorkformBoxTakesItsItemsWorkformNotALetter) {
+    // A workform titled "c": as a name, "c" would be the letter C (the
+    // third standard workform).
+    CWorkformDefinition def;
+    def.title = "c";
+    def.number = 700;
+    def.names = StandardFieldNames();
+    def.fields.Add(4);
+    def.fields.Add(33);
+    GetWorkformList().UpdateFromDefinition(def);
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "T"}}));
+    ASSERT_NE(frame, nullptr);
+    QComboBox* box = frame->WorkformBox();
+    const int index = box->findText(QStringLiteral("c"));
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    Settle();
+    DBRecord* record = frame->View().GetRecord();
+    EXPECT_EQ(record->GetWorkformID(), 700);
+    EXPECT_TRUE(record->IsModified());
+    EXPECT_NE(frame->Form().GetEdit(33), nullptr);  // the new workform's fields
+    EXPECT_EQ(g_DefaultWorkform.Get(), "c");
+    GetWorkformList().RemoveAll();
+}
+
+TEST_F(RecordEditWindowTest, TypeSaveAndGoOnWithTheKeys) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    // Edit Record from the list opens the highlighted record with the list.
+    ASSERT_TRUE(list->RouteCommand(cmd::ID_RECORD_EDIT));
+    Settle();
+    auto* frame = dynamic_cast<RecordEditFrame*>(Frame().MdiArea().activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    DBRecord* record = frame->View().GetRecord();
+    const LONG first = record->GetRecordID();
+    ASSERT_GE(first, 0);
+    CStyledTextControl* title = frame->Form().GetEdit(4);
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    title->SetSel(0, 0);
+    QTest::keyClicks(title, "New ");
+    EXPECT_TRUE(record->IsModified());
+    Frame().Router().UpdateAll();  // the idle pass that enables Save
+    QTest::keyClick(title, Qt::Key_F10);
+    Settle();
+    EXPECT_FALSE(record->IsModified());
+    DBRecord stored;
+    stored.m_bAutoDelete = false;
+    stored.SetDatabase(&doc->GetDatabase());
+    doc->GetDatabase().LoadRecord(stored, first);
+    EXPECT_EQ(stored.GetField(4).GetText().rfind("New ", 0), 0u);
+    // F4 goes on to the next record of the list, in the same window.
+    QTest::keyClick(frame->Form().GetEdit(4), Qt::Key_F4);
+    Settle();
+    ASSERT_NE(frame->View().GetRecord(), nullptr);
+    EXPECT_NE(frame->View().GetRecord()->GetRecordID(), first);
+    EXPECT_TRUE(messages.empty());
+    for (const QString& m : messages) ADD_FAILURE() << m.toStdString();
+}
+
+TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    const LONG id = doc->GetDatabase().GetAllRecords().GetNext(-1);
+    RecordEditFrame* frame = Edit(doc, id);
+    ASSERT_NE(frame, nullptr);
+    Frame().MdiArea().setActiveSubWindow(frame);
+    frame->resize(760, 620);
+    Settle();
+    // Some emphasis, as a user gives it.
+    if (CStyledTextControl* e = frame->Form().GetEdit(4)) {
+        e->SetSel(0, 4);
+        e->SetSelStyleBits(kEngineBold, kEngineBold);
+        e->SetSel(0, 0);
+    }
+    Settle();
+    const QPixmap shot = frame->grab();
+    const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/record_editor.png")));
+    EXPECT_GT(shot.width(), 0);
+}
+
+}  // namespace
+}  // namespace rectest
