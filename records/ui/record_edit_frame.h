@@ -22,6 +22,7 @@
 
 #include "framework/ui/mdi_child_frame.h"
 #include "records/ui/record_edit_window.h"
+#include "resources/commands.h"
 
 class CCommandRouter;
 class DBRecord;
@@ -48,6 +49,9 @@ public:
     CString GetRecordNumberText() const override;
 
     void AppendCommandRoute(std::vector<CCmdTarget*>& route) override;
+    // The Database menu while the window is active: its commands reach the
+    // record's database document through this window's route.
+    UINT GetMenuResource() const override { return cmd::IDR_DATABASE; }
     // Runs command id on this frame's route, then the main window's.
     BOOL RouteCommand(UINT id);
 
