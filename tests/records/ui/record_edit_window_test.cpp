@@ -20,6 +20,7 @@
 #include "base/option_settings.h"
 #include "framework/ui/qt_text.h"
 #include "platform/ui/styled_text_control.h"
+#include "records/record_edit_view.h"
 #include "records/ui/record_edit_frame.h"
 #include "resources/commands.h"
 #include "storage/db/workform.h"
@@ -261,6 +262,57 @@ TEST_F(RecordEditWindowTest, TypeSaveAndGoOnWithTheKeys) {
     EXPECT_NE(frame->View().GetRecord()->GetRecordID(), first);
     EXPECT_TRUE(messages.empty());
     for (const QString& m : messages) ADD_FAILURE() << m.toStdString();
+}
+
+class CountingInsertTerm : public IInsertTermPrompt {
+public:
+    void Run(DBDocument&, CString& source, const std::function<void(const CStyledString&)>& insert) override {
+        sources.push_back(source);
+        insert(CStyledString("Inserted"));
+    }
+    std::vector<CString> sources;
+};
+
+TEST_F(RecordEditWindowTest, CommandOfTheFontBoxAndFieldNinesButtonToldApartBySource) {
+    CountingInsertTerm prompt;
+    IInsertTermPrompt* before = SetInsertTermPrompt(&prompt);
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    const CWorkform* book = GetWorkformList().FindEntryByTitle("Book, Chapter");
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(book->HasField(9));
+    DBRecord* record = doc->GetRecordTemplate().OpenRecord(-1, TRUE);
+    ASSERT_NE(record, nullptr);
+    Settle();
+    RecordEditFrame* frame = EditorOf(record);
+    ASSERT_NE(frame, nullptr);
+    QComboBox* workforms = frame->WorkformBox();
+    const int index = workforms->findText(QStringLiteral("Book, Chapter"));
+    workforms->setCurrentIndex(index);
+    emit workforms->activated(index);
+    Settle();
+    CStyledTextControl* field9 = frame->Form().GetEdit(9);
+    ASSERT_NE(field9, nullptr);
+    frame->Form().FocusField(9);
+    QTest::keyClicks(field9, "Words");
+    field9->SelectAll();
+    // The main toolbar's font box sends 1032: the selection takes the face.
+    auto* fontBox = Frame().findChild<QComboBox*>(QStringLiteral("Control%1").arg(cmd::ID_TEXT_FONT));
+    ASSERT_NE(fontBox, nullptr);
+    fontBox->setEditText(QStringLiteral("Arial"));
+    if (fontBox->findText(QStringLiteral("Arial")) >= 0) fontBox->setCurrentIndex(fontBox->findText(QStringLiteral("Arial")));
+    Frame().MdiArea().setActiveSubWindow(frame);
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_TEXT_FONT));
+    EXPECT_TRUE(prompt.sources.empty());
+    EXPECT_EQ(field9->GetSelFontName(), FromQString(fontBox->currentText()));
+    // Field 9's list button opens Insert Term on the titles.
+    QToolButton* button = frame->Form().GetListButton(9);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(prompt.sources.size(), 1u);
+    EXPECT_EQ(prompt.sources[0], "Titles");
+    EXPECT_NE(field9->GetText().find("Inserted"), CString::npos);
+    SetInsertTermPrompt(before);
 }
 
 TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
