@@ -44,9 +44,10 @@ public:
     // filled from the record and laid out; the toolbar shows its workform
     // and number.
     virtual void LoadForm(DBRecord& record) = 0;
-    // The saving exchange into record. FALSE when a value is not acceptable;
-    // with validate the form says why (a message), without it nothing is
-    // shown and nothing is stored.
+    // The saving exchange into record. FALSE when a value is not acceptable.
+    // With validate the form says why (a message) and stores nothing;
+    // without it nothing is shown, and the fields are taken while the value
+    // that is not acceptable is left as it was.
     virtual BOOL SaveForm(DBRecord& record, bool validate) = 0;
     // Every field control gone (before the view moves to another record).
     virtual void ClearForm() = 0;

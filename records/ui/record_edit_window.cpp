@@ -443,20 +443,24 @@ void RecordEditWindow::LoadForm(DBRecord& record) {
 }
 
 BOOL RecordEditWindow::SaveForm(DBRecord& record, bool validate) {
+    BOOL accepted = TRUE;
     if (m_pToolbar != nullptr && !m_bReadOnly) {
         const std::string text = FromQString(ToQString(m_pToolbar->GetRecordNumberText()).trimmed());
         long number = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < INT32_MIN ||
             number > INT32_MAX) {
-            // Nothing is stored from a form that holds a bad number; the
-            // question is only put when the user asked for the exchange.
-            if (validate)
+            // A save stops here, before the fields, and says why. A pull on
+            // deactivation shows nothing: it takes the fields and leaves the
+            // number as it was.
+            if (validate) {
                 AfxMessageBox("Please enter an integer.", MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
-        if (number != record.GetRecordNumber())
+                return FALSE;
+            }
+            accepted = FALSE;
+        } else if (number != record.GetRecordNumber()) {
             record.SetRecordNumber(static_cast<LONG>(number));
+        }
         const int workform = m_pToolbar->GetChosenWorkform();
         if (workform != -1 && workform != record.GetWorkformID())
             record.SetWorkformID(workform);
@@ -477,7 +481,7 @@ BOOL RecordEditWindow::SaveForm(DBRecord& record, bool validate) {
     }
     if (changed)
         record.UpdateAllViews(&m_view, 0);
-    return TRUE;
+    return accepted;
 }
 
 void RecordEditWindow::ClearForm() {

@@ -264,6 +264,84 @@ TEST_F(RecordEditWindowTest, TypeSaveAndGoOnWithTheKeys) {
     for (const QString& m : messages) ADD_FAILURE() << m.toStdString();
 }
 
+TEST_F(RecordEditWindowTest, AGrowingEditMovesTheRowsBelowAndPagesScrollTheForm) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "T"}}));
+    ASSERT_NE(frame, nullptr);
+    RecordEditWindow& form = frame->Form();
+    const int before = form.GetRow(10)->edit.top;
+    const int height = form.GetRow(4)->edit.Height();
+    CStyledTextControl* title = form.GetEdit(4);
+    title->setFocus();
+    for (int i = 0; i < 6; ++i) QTest::keyClick(title, Qt::Key_Return);
+    Settle();
+    const int grown = form.GetRow(4)->edit.Height();
+    EXPECT_GT(grown, height);
+    EXPECT_EQ(form.GetRow(10)->edit.top - before, grown - height);
+    EXPECT_EQ(form.GetRow(10)->edit.top, form.GetRow(4)->edit.bottom + 4);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(title, Qt::Key_Backspace);
+    Settle();
+    EXPECT_EQ(form.GetRow(4)->edit.Height(), height);
+    EXPECT_EQ(form.GetRow(10)->edit.top, before);
+    // Page Down in a field scrolls the form; the caret stays.
+    frame->resize(500, 260);
+    Settle();
+    QScrollBar* bar = form.verticalScrollBar();
+    bar->setValue(0);
+    long caretBefore = 0, end = 0;
+    title->GetSel(caretBefore, end);
+    QTest::keyClick(title, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    long caretAfter = 0;
+    title->GetSel(caretAfter, end);
+    EXPECT_EQ(caretAfter, caretBefore);
+}
+
+TEST_F(RecordEditWindowTest, ABadRecordNumberStopsTheSaveButNotADeactivation) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    const LONG id = Store(doc, {{4, "Kept"}});
+    RecordEditFrame* frame = Edit(doc, id);
+    ASSERT_NE(frame, nullptr);
+    Frame().MdiArea().setActiveSubWindow(frame);
+    Settle();
+    DBRecord* record = frame->View().GetRecord();
+    const LONG number = record->GetRecordNumber();
+    CStyledTextControl* title = frame->Form().GetEdit(4);
+    title->setFocus();
+    QTest::keyClicks(title, "Typed ");
+    frame->RecordNumberEdit()->setText(QStringLiteral("12x"));
+    messages.clear();
+    // Another window becomes active: the fields go into the record, with no
+    // message inside the change of focus.
+    Frame().MdiArea().setActiveSubWindow(list);
+    Settle();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(record->GetRecordNumber(), number);
+    EXPECT_EQ(record->GetField(4).GetText().rfind("Typed ", 0), 0u);
+    // Saving says why it stops, and stores nothing.
+    Frame().MdiArea().setActiveSubWindow(frame);
+    Settle();
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_RECORD_SAVE));
+    Settle();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Please enter an integer."));
+    EXPECT_TRUE(record->IsModified());
+    DBRecord stored;
+    stored.m_bAutoDelete = false;
+    stored.SetDatabase(&doc->GetDatabase());
+    doc->GetDatabase().LoadRecord(stored, id);
+    EXPECT_EQ(stored.GetField(4).GetText(), "Kept");
+    // A good number saves both.
+    frame->RecordNumberEdit()->setText(QStringLiteral("777"));
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_RECORD_SAVE));
+    doc->GetDatabase().LoadRecord(stored, id);
+    EXPECT_EQ(stored.GetRecordNumber(), 777);
+    EXPECT_EQ(stored.GetField(4).GetText().rfind("Typed ", 0), 0u);
+    EXPECT_FALSE(record->IsModified());
+}
+
 class CountingInsertTerm : public IInsertTermPrompt {
 public:
     void Run(DBDocument&, CString& source, const std::function<void(const CStyledString&)>& insert) override {
