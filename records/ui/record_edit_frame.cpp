@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QShowEvent>
@@ -14,6 +15,7 @@
 #include "platform/core/report.h"
 #include "platform/ui/command_routing.h"
 #include "records/db_document.h"
+#include "records/ui/record_list_menus.h"
 #include "resources/accelerators.h"
 #include "resources/commands.h"
 #include "storage/db/db_record.h"
@@ -34,6 +36,11 @@ RecordEditFrame::RecordEditFrame(CCommandRouter& router, DBRecord& record, QWidg
     SetView(m_pForm, m_pView.get(), nullptr);
     m_router.InstallAccelerators(resources::FindAccelerators(cmd::IDR_RECORD_EDITOR), *this);
     resize(640, 560);
+    m_pForm->contextMenu = [this](const QPoint& global) {
+        QMenu menu(this);
+        BuildPopupMenu(menu, RecordContextMenu(cmd::IDR_RECORD_EDIT_CONTEXT), m_router);
+        menu.exec(global);
+    };
     // Leaving the window pulls the fields into the record: no question and
     // no message inside a change of focus.
     QObject::connect(this, &QMdiSubWindow::windowStateChanged, this,

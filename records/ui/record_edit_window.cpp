@@ -366,6 +366,12 @@ void RecordEditWindow::CreateFieldControls(DBRecord& record) {
             edit->setLineWrapMode(QTextEdit::WidgetWidth);
             edit->setFocusPolicy(Qt::StrongFocus);
             edit->installEventFilter(this);
+            edit->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+                edit->setFocus();
+                if (contextMenu)
+                    contextMenu(edit->mapToGlobal(at));
+            });
             QObject::connect(edit, &CStyledTextControl::ContentAboutToChange, this, [this, n]() {
                 if (!m_bLoading)
                     OnContentChanged(n);

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/core/cmd_target.h"
@@ -117,6 +118,8 @@ public:
     void MarkModified();
     // Sets the editor's fonts from "Font Name" and "Font Size".
     void ApplyEditorFont();
+    // Shows the context menu (3187) at a screen point; the frame installs it.
+    std::function<void(const QPoint& global)> contextMenu;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
