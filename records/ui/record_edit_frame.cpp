@@ -15,6 +15,7 @@
 #include "platform/core/report.h"
 #include "platform/ui/command_routing.h"
 #include "records/db_document.h"
+#include "records/record_edit_placement.h"
 #include "records/ui/record_list_menus.h"
 #include "resources/accelerators.h"
 #include "resources/commands.h"
@@ -158,6 +159,7 @@ void RecordEditFrame::showEvent(QShowEvent* event) {
     // The record template has handed the view its list by now.
     if (!m_bInitialised) {
         m_bInitialised = true;
+        PlaceFromSavedPlacement();
         CallGuarded([&]() { m_pView->OnInitialUpdate(); });
         m_pForm->FocusField(m_pForm->GetCurrentField());
     }
@@ -166,6 +168,23 @@ void RecordEditFrame::showEvent(QShowEvent* event) {
 void RecordEditFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement(*this, kSection);
     SECMDIChildWndX::closeEvent(event);
+}
+
+void RecordEditFrame::PlaceFromSavedPlacement() {
+    WindowPlacement wp;
+    QMdiArea* area = mdiArea();
+    if (area == nullptr || isMaximized() || !ReadWindowPlacement(kSection, wp) || wp.right <= wp.left ||
+        wp.bottom <= wp.top)
+        return;
+    std::vector<std::pair<int, int>> corners;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub != this) corners.emplace_back(sub->x(), sub->y());
+    const QRect client = area->viewport()->rect();
+    const std::optional<layout::Rect> place = PlaceNewRecordEditor(
+        {wp.left, wp.top, wp.right, wp.bottom}, corners, {client.left(), client.top(), client.right() + 1, client.bottom() + 1});
+    // Outside the area: the default cascade position stays.
+    if (place) setGeometry(place->left, place->top, place->Width(), place->Height());
+    else resize(wp.right - wp.left, wp.bottom - wp.top);
 }
 
 RecordEditFrame* MakeRecordEditFrame(CCommandRouter& router, DBRecord& record) {

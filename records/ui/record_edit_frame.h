@@ -63,6 +63,9 @@ protected:
 
 private:
     void CreateRecordToolBar();
+    // The saved placement of the last editor, moved past the windows
+    // standing there (records/record_edit_placement.h).
+    void PlaceFromSavedPlacement();
 
     CCommandRouter& m_router;
     std::unique_ptr<RecordEditView> m_pView;

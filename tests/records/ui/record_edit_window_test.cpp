@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "base/option_settings.h"
+#include "base/window_placement.h"
 #include "framework/ui/qt_text.h"
 #include "platform/ui/styled_text_control.h"
 #include "records/record_edit_view.h"
@@ -340,6 +341,27 @@ TEST_F(RecordEditWindowTest, ABadRecordNumberStopsTheSaveButNotADeactivation) {
     EXPECT_EQ(stored.GetRecordNumber(), 777);
     EXPECT_EQ(stored.GetField(4).GetText().rfind("Typed ", 0), 0u);
     EXPECT_FALSE(record->IsModified());
+}
+
+TEST_F(RecordEditWindowTest, EditorsOpenedInTurnStandFourPixelsApartFromTheSavedPlace) {
+    WindowPlacement wp;
+    wp.left = 40;
+    wp.top = 30;
+    wp.right = 540;
+    wp.bottom = 430;
+    WriteWindowPlacement(RecordEditFrame::kSection, wp);
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    std::vector<QPoint> corners;
+    for (const char* title : {"A", "B", "C"}) {
+        RecordEditFrame* frame = Edit(doc, Store(doc, {{4, title}}));
+        ASSERT_NE(frame, nullptr);
+        corners.push_back(frame->pos());
+        EXPECT_EQ(frame->size(), QSize(500, 400));
+    }
+    EXPECT_EQ(corners[0], QPoint(40, 30));
+    EXPECT_EQ(corners[1], QPoint(44, 34));
+    EXPECT_EQ(corners[2], QPoint(48, 38));
 }
 
 class CountingInsertTerm : public IInsertTermPrompt {
