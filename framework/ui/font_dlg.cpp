@@ -104,8 +104,8 @@ CFontDlg::CFontDlg(ApplyCallback callback, std::uintptr_t dataWord)
 }
 
 BOOL CFontDlg::OnInitDialog() {
-    FillScreenFontCombo(*m_face);
-    FillScreenFontCombo(*m_defaultFace);
+    FillStyledTextFontCombo(*m_face);
+    FillStyledTextFontCombo(*m_defaultFace);
     FillFontSizeCombo(*m_size);
     FillFontSizeCombo(*m_defaultSize);
     return CPropertyPage::OnInitDialog();

@@ -35,7 +35,7 @@ CInsertSymbolDlg::CInsertSymbolDlg(const CString& initialFont, Callback callback
     m_insert->setDefault(true);
     m_grid->setMinimumSize(28 * 18, 8 * 22);
 
-    FillScreenFontCombo(*m_font);
+    FillStyledTextFontCombo(*m_font);
     m_font->model()->sort(0);
     // The grid: one-character items in column order, flowing top to bottom.
     m_grid->setFlow(QListView::TopToBottom);

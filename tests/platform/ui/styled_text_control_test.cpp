@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -156,6 +157,30 @@ TEST(StyledTextControl, NotificationsForChangesCaretAndFocus) {
     QApplication::processEvents();
     EXPECT_EQ(control->GetText(), "x");
     EXPECT_TRUE(other->hasFocus());
+}
+
+TEST(StyledTextControl, DragSelectionReportsWhereThePointerIs) {
+    CStyledTextControl control;
+    control.resize(200, 60);
+    control.show();
+    Fill(control, "some text to drag over", {});
+    QSignalSpy drags(&control, &CStyledTextControl::DragAtPoint);
+    QWidget* viewport = control.viewport();
+    const QPointF start(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPointF below(20, 150);  // under the control: a form would scroll
+    QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_EQ(drags.count(), 1);
+    EXPECT_EQ(drags.at(0).at(0).toPoint(), viewport->mapTo(&control, below.toPoint()));
+    QMouseEvent release(QEvent::MouseButtonRelease, below, viewport->mapToGlobal(below), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(drags.count(), 1) << "no drag after the release";
 }
 
 TEST(StyledTextControl, ContentHeightGrowsWithLines) {
