@@ -2,6 +2,7 @@
 
 #include "platform/core/app_core.h"
 #include "resources/commands.h"
+#include "platform/ui/styled_text_shortcut.h"
 #include "storage/ui/styled_text_exchange.h"
 
 BEGIN_MESSAGE_MAP(CPaigeCommands, CCmdTarget)
@@ -78,6 +79,7 @@ void CPaigeCommands::OnUpdateEditRepeat(CCmdUI*) {}
 
 CPaigeEdit::CPaigeEdit(QWidget* parent) : CStyledTextControl(parent), CPaigeCommands(static_cast<CStyledTextControl&>(*this)) {
     InstallStyledTextClipboard();
+    InstallStyledTextShortcuts();
 }
 
 bool CPaigeEdit::Create(unsigned style, const QRect& rect, QWidget* parent, int id) {

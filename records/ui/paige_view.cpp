@@ -17,6 +17,7 @@
 #include "platform/core/app_core.h"
 #include "platform/core/file.h"
 #include "records/styled_text_find.h"
+#include "platform/ui/styled_text_shortcut.h"
 #include "storage/ui/styled_text_exchange.h"
 
 namespace {
@@ -120,6 +121,7 @@ bool CFindReplaceDialog::SearchDown() const {
 
 CPaigeView::CPaigeView(QWidget* parent) : CStyledTextControl(parent), CPaigeCommands(static_cast<CStyledTextControl&>(*this)) {
     InstallStyledTextClipboard();
+    InstallStyledTextShortcuts();
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 

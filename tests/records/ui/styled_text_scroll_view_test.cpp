@@ -11,6 +11,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QDialog>
+#include <memory>
 
 #include "framework/ui/qt_text.h"
 #include "records/ui/extended_scroll_view.h"
@@ -145,6 +148,30 @@ TEST(StyledTextInsertSymbol, GridAndInsert) {
     const QString name = dialog.FontCombo().itemText(0);
     CInsertSymbolDlg again(FromQString(name.left(3).toLower()), {}, nullptr);
     EXPECT_EQ(again.FontCombo().currentText(), name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StyledTextShortcutFilter, CtrlBInADialogEditButNotInAFrame) {
+    for (bool inDialog : {true, false}) {
+        std::unique_ptr<QWidget> window;
+        if (inDialog) {
+            window = std::make_unique<QDialog>();
+        } else {
+            window = std::make_unique<QWidget>();
+        }
+        auto* edit = new CPaigeEdit;
+        edit->Create(kPaigeStyleMultiLine, QRect(0, 0, 200, 40), window.get(), 800);
+        SetControlStyledText(*edit, CStyledString("word"));
+        window->show();
+        edit->setFocus();
+        edit->SelectAll();
+        QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+        EXPECT_EQ(edit->GetSelStyleCheck(kEngineBold), inDialog ? 1 : 0) << (inDialog ? "dialog" : "frame");
+        EXPECT_EQ(edit->GetText(), "word");
+    }
 }
 
 }  // namespace
