@@ -3,7 +3,8 @@
 // reads it after each change (growing the field when the text needs more
 // room), and the repaint, on the offscreen platform. Each sample is one
 // keystroke; the table gives the median and the 95th percentile against
-// the goal of 16 ms (one frame at 60 Hz).
+// the goal of 16 ms (one frame at 60 Hz). load_field times loading the same
+// field with its content height, the share of one field in opening a record.
 //
 //     styled_text_bench [--kilobytes=N] [--keys=N]
 
@@ -86,6 +87,20 @@ void BM_Keystroke(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(edit.GetTextLength());
 }
 
+// Loading the field into a control: what opening a record costs per field.
+void BM_LoadField(benchmark::State& state) {
+    const CStyledString field = MakeField(static_cast<std::size_t>(g_kilobytes) * 1024);
+    CPaigeEdit edit;
+    edit.resize(500, 100);
+    edit.show();
+    CDefaultEditFontScope font("Times New Roman", 10);
+    for (auto _ : state) {
+        SetControlStyledText(edit, field);
+        benchmark::DoNotOptimize(edit.GetContentHeight());
+    }
+    state.counters["runs"] = static_cast<double>(field.GetRuns().GetSize());
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -107,6 +122,7 @@ int main(int argc, char** argv) {
                 BX_BUILD_TYPE, g_kilobytes, g_keys);
     bench::WarnIfNotOptimised();
     benchmark::RegisterBenchmark("keystroke_into_field", BM_Keystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_field", BM_LoadField)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%-22s %10s %10s %10s\n", "workload", "median ms", "p95 ms", "goal");
