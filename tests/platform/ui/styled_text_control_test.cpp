@@ -64,6 +64,26 @@ TEST(StyledTextControl, StyleBitsUnderMaskOnly) {
     EXPECT_EQ(Words(control), (std::vector<unsigned>{bi, bi, bu, bu, bi, bi}));
 }
 
+TEST(StyledTextControl, ReplacingASelectionKeepsItsFirstStyle) {
+    // Insert Symbol: the selection takes the symbol's face, then the
+    // character replaces it.
+    CStyledTextControl control;
+    Fill(control, "abcd", {{1, 3, kEngineItalic}});
+    control.SetSel(1, 3);
+    control.SetSelFace("Symbol");
+    control.ReplaceSel("x");
+    EXPECT_EQ(control.GetText(), "axd");
+    const std::vector<StyledTextRunInfo> runs = control.WalkStyleRuns();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].face, "Symbol");
+    EXPECT_EQ(runs[1].styleWord, kEngineItalic);
+    // With a caret the insertion point's face is set for the new text.
+    control.SetSel(3, 3);
+    control.SetSelFace("Arial");
+    control.ReplaceSel("y");
+    EXPECT_EQ(control.WalkStyleRuns().back().face, "Arial");
+}
+
 TEST(StyledTextControl, SuperscriptWithSubscriptSurvivesInTheWord) {
     CStyledTextControl control;
     Fill(control, "x", {{0, 1, kEngineSuperscript | kEngineSubscript}});
@@ -133,6 +153,25 @@ TEST(StyledTextControl, KeysAndInputMethodsGoThroughWindows1252) {
     EXPECT_EQ(control.GetText(), "a?b\x80?");
 }
 
+TEST(StyledTextControl, EnterBreaksParagraphsOnlyInMultiLineControls) {
+    for (bool multiLine : {true, false}) {
+        CStyledTextControl control;
+        control.SetMultiLine(multiLine);
+        control.show();
+        Fill(control, "ab", {});
+        control.SetSel(1, 1);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&control, &enter);
+        EXPECT_EQ(control.GetText(), multiLine ? "a\rb" : "ab");
+        EXPECT_EQ(enter.isAccepted(), multiLine) << "a dialog's default button takes it";
+        QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        if (multiLine) {
+            QApplication::sendEvent(&control, &shiftEnter);
+            EXPECT_EQ(control.GetText(), "a\r\nb") << "Shift+Enter is a line break";
+        }
+    }
+}
+
 TEST(StyledTextControl, NotificationsForChangesCaretAndFocus) {
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
@@ -181,6 +220,27 @@ TEST(StyledTextControl, DragSelectionReportsWhereThePointerIs) {
     QApplication::sendEvent(viewport, &release);
     QApplication::sendEvent(viewport, &move);
     EXPECT_EQ(drags.count(), 1) << "no drag after the release";
+}
+
+TEST(StyledTextControl, NotificationsSeeTheNewContentHeight) {
+    CStyledTextControl control;
+    control.resize(200, 200);
+    control.show();
+    Fill(control, "one", {});
+    QApplication::processEvents();
+    int seenAbout = 0;
+    int seenDone = 0;
+    QObject::connect(&control, &CStyledTextControl::ContentAboutToChange,
+                     [&] { seenAbout = control.GetContentHeight(); });
+    QObject::connect(&control, &CStyledTextControl::ChangeDone, [&] { seenDone = control.GetContentHeight(); });
+    const int before = control.GetContentHeight();
+    control.SetSel(3, 3);
+    SendKey(control, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    SendKey(control, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    const int after = control.GetContentHeight();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(seenAbout, after);
+    EXPECT_EQ(seenDone, after);
 }
 
 TEST(StyledTextControl, ContentHeightGrowsWithLines) {
