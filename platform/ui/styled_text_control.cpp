@@ -292,7 +292,14 @@ void CStyledTextControl::InsertText(std::string_view bytes, long position, bool 
     const QString text = ToDocumentText(bytes);
     if (position < 0) {
         QTextCursor cursor = textCursor();
-        const QTextCharFormat format = cursor.hasSelection() ? FormatAt(cursor.selectionStart()) : cursor.charFormat();
+        // Text replacing a selection takes the style of its first character,
+        // so a style set on the selection just before (a symbol's face)
+        // carries over; a caret gives the style of the insertion point.
+        QTextCharFormat format = cursor.charFormat();
+        if (cursor.hasSelection()) {
+            const std::vector<Segment> first = SegmentsIn(cursor.selectionStart(), cursor.selectionStart() + 1);
+            if (!first.empty()) format = first.front().format;
+        }
         cursor.beginEditBlock();
         cursor.removeSelectedText();
         cursor.insertText(text, format);

@@ -115,7 +115,7 @@ public:
     void DeleteSelection(bool redraw = true);
     // Inserts bytes at position, or at the selection for -1 (the selected
     // text is deleted first). The text takes the style of the insertion
-    // point.
+    // point, or of the selection's first character.
     void InsertText(std::string_view bytes, long position, bool redraw = false);
     // The face, the size or style bits of [start, end). For the bits, those
     // under mask take the values of bits, the others are kept.

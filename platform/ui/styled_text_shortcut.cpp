@@ -1,7 +1,9 @@
 #include "platform/ui/styled_text_shortcut.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "platform/ui/styled_text_control.h"
 
@@ -81,4 +83,26 @@ bool ProcessStyledTextShortcut(QObject* receiver, QEvent* event) {
     if (widget == nullptr) return false;
     const int code = qobject_cast<QDialog*>(widget->window()) != nullptr ? kDialogBoxFilterCode : -1;
     return ProcessStyledTextShortcut(code, receiver, event);
+}
+
+namespace {
+
+class CStyledTextShortcutFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) return ProcessStyledTextShortcut(watched, event);
+        return false;
+    }
+};
+
+}  // namespace
+
+void InstallStyledTextShortcuts() {
+    static QPointer<CStyledTextShortcutFilter> filter;
+    if (filter != nullptr || qApp == nullptr) return;
+    filter = new CStyledTextShortcutFilter(qApp);
+    qApp->installEventFilter(filter);
 }

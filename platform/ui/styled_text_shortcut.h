@@ -30,5 +30,9 @@ bool ProcessStyledTextShortcut(int filterCode, QObject* receiver, QEvent* event)
 // (QDialog) is a dialog box's loop.
 bool ProcessStyledTextShortcut(QObject* receiver, QEvent* event);
 
+// Installs, once, an application event filter that offers every key press
+// to ProcessStyledTextShortcut (the wrappers call it when they are made).
+void InstallStyledTextShortcuts();
+
 // Toggles bit under mask on the selection of control as the shortcuts do.
 void ToggleStyledTextStyle(CStyledTextControl& control, unsigned bit, unsigned mask);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -61,6 +62,26 @@ TEST(StyledTextControl, StyleBitsUnderMaskOnly) {
     const unsigned bi = kEngineBold | kEngineItalic;
     const unsigned bu = kEngineBold | kEngineUnderline;
     EXPECT_EQ(Words(control), (std::vector<unsigned>{bi, bi, bu, bu, bi, bi}));
+}
+
+TEST(StyledTextControl, ReplacingASelectionKeepsItsFirstStyle) {
+    // Insert Symbol: the selection takes the symbol's face, then the
+    // character replaces it.
+    CStyledTextControl control;
+    Fill(control, "abcd", {{1, 3, kEngineItalic}});
+    control.SetSel(1, 3);
+    control.SetSelFace("Symbol");
+    control.ReplaceSel("x");
+    EXPECT_EQ(control.GetText(), "axd");
+    const std::vector<StyledTextRunInfo> runs = control.WalkStyleRuns();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].face, "Symbol");
+    EXPECT_EQ(runs[1].styleWord, kEngineItalic);
+    // With a caret the insertion point's face is set for the new text.
+    control.SetSel(3, 3);
+    control.SetSelFace("Arial");
+    control.ReplaceSel("y");
+    EXPECT_EQ(control.WalkStyleRuns().back().face, "Arial");
 }
 
 TEST(StyledTextControl, SuperscriptWithSubscriptSurvivesInTheWord) {
@@ -132,6 +153,25 @@ TEST(StyledTextControl, KeysAndInputMethodsGoThroughWindows1252) {
     EXPECT_EQ(control.GetText(), "a?b\x80?");
 }
 
+TEST(StyledTextControl, EnterBreaksParagraphsOnlyInMultiLineControls) {
+    for (bool multiLine : {true, false}) {
+        CStyledTextControl control;
+        control.SetMultiLine(multiLine);
+        control.show();
+        Fill(control, "ab", {});
+        control.SetSel(1, 1);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&control, &enter);
+        EXPECT_EQ(control.GetText(), multiLine ? "a\rb" : "ab");
+        EXPECT_EQ(enter.isAccepted(), multiLine) << "a dialog's default button takes it";
+        QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        if (multiLine) {
+            QApplication::sendEvent(&control, &shiftEnter);
+            EXPECT_EQ(control.GetText(), "a\r\nb") << "Shift+Enter is a line break";
+        }
+    }
+}
+
 TEST(StyledTextControl, NotificationsForChangesCaretAndFocus) {
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
@@ -156,6 +196,51 @@ TEST(StyledTextControl, NotificationsForChangesCaretAndFocus) {
     QApplication::processEvents();
     EXPECT_EQ(control->GetText(), "x");
     EXPECT_TRUE(other->hasFocus());
+}
+
+TEST(StyledTextControl, DragSelectionReportsWhereThePointerIs) {
+    CStyledTextControl control;
+    control.resize(200, 60);
+    control.show();
+    Fill(control, "some text to drag over", {});
+    QSignalSpy drags(&control, &CStyledTextControl::DragAtPoint);
+    QWidget* viewport = control.viewport();
+    const QPointF start(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPointF below(20, 150);  // under the control: a form would scroll
+    QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_EQ(drags.count(), 1);
+    EXPECT_EQ(drags.at(0).at(0).toPoint(), viewport->mapTo(&control, below.toPoint()));
+    QMouseEvent release(QEvent::MouseButtonRelease, below, viewport->mapToGlobal(below), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(drags.count(), 1) << "no drag after the release";
+}
+
+TEST(StyledTextControl, NotificationsSeeTheNewContentHeight) {
+    CStyledTextControl control;
+    control.resize(200, 200);
+    control.show();
+    Fill(control, "one", {});
+    QApplication::processEvents();
+    int seenAbout = 0;
+    int seenDone = 0;
+    QObject::connect(&control, &CStyledTextControl::ContentAboutToChange,
+                     [&] { seenAbout = control.GetContentHeight(); });
+    QObject::connect(&control, &CStyledTextControl::ChangeDone, [&] { seenDone = control.GetContentHeight(); });
+    const int before = control.GetContentHeight();
+    control.SetSel(3, 3);
+    SendKey(control, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    SendKey(control, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    const int after = control.GetContentHeight();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(seenAbout, after);
+    EXPECT_EQ(seenDone, after);
 }
 
 TEST(StyledTextControl, ContentHeightGrowsWithLines) {

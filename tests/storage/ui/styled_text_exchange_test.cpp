@@ -286,12 +286,14 @@ TEST_F(StyledTextClipboard, PasteTakesTheFirstFormPresent) {
         bool rtf;
         const char* plain;
         CStyledString expected;  // inserted into plain "[]"
+        bool cutArchive = false;
     };
     const Case cases[] = {
         {"archive first", true, true, "plain", Styled({{"arch", Style(kStyleItalic)}})},
         {"then RTF", false, true, "plain", Styled({{"rtf", Style(kStyleBold)}})},
         {"then plain text", false, false, "plain", CStyledString("plain")},
         {"plain text through Windows-1252", false, false, "a\xF0\x9F\x98\x80" "b\r\nc", CStyledString("a?b\rc")},
+        {"a cut archive falls back to RTF", true, true, "plain", Styled({{"rtf", Style(kStyleBold)}}), true},
     };
     for (const Case& c : cases) {
         auto* data = new QMimeData;
@@ -301,9 +303,12 @@ TEST_F(StyledTextClipboard, PasteTakesTheFirstFormPresent) {
             WriteStyledString(ar, Styled({{"arch", Style(kStyleItalic)}}));
             ar.Close();
             if (c.archive) {
+                // A cut archive keeps only its first bytes (the text's length
+                // promises more than follows).
+                const std::size_t size = c.cutArchive ? 3 : file.GetBytes().size();
                 data->setData(QString::fromLatin1(kStyledTextMimeType),
                               QByteArray(reinterpret_cast<const char*>(file.GetBytes().data()),
-                                         static_cast<qsizetype>(file.GetBytes().size())));
+                                         static_cast<qsizetype>(size)));
             }
         }
         if (c.rtf) {
