@@ -55,20 +55,6 @@ int ResizeRow(std::vector<Row>& rows, std::size_t index, int contentHeight) {
     return dy;
 }
 
-int EnsureVisibleShift(int y, int clientHeight) {
-    const int H = clientHeight;
-    int shift = 0;
-    if (y <= 0)
-        shift = y - 10;
-    else if (y + kLine >= H)
-        shift = y - H + 26;
-    // A margin the window is too short for would leave the caret hidden.
-    // Integer division truncates toward zero, also for negative halves.
-    if (shift + H <= y + kLine || shift >= y)
-        shift = y + (kLine - H) / 2;
-    return shift;
-}
-
 int TotalHeight(int lastEditBottomClient, int scrollPosition) {
     return lastEditBottomClient + scrollPosition + kMargin;
 }

@@ -2,7 +2,8 @@
 // The geometry of the record editor's form, without a window: where each
 // field row's label, edit and list button go, how rows move when an edit
 // grows or shrinks, how far the form scrolls to show the caret, and the
-// form's scroll sizes. The window layer (records/ui/record_edit_view.h)
+// form's scroll sizes (the scroll that shows the caret is EnsureVisibleShift,
+// records/styled_text_find.h). The window layer (records/ui/record_edit_view.h)
 // measures the labels and the edits' content heights and applies the
 // rectangles; everything here is in pixels of the form (scrolled, logical
 // coordinates) unless a name says client.
@@ -63,13 +64,6 @@ inline int EditHeight(int contentHeight) { return contentHeight < kMinEditHeight
 // so that the next one starts 4 px below its edit. Returns how far they
 // moved (0 when the height stayed).
 int ResizeRow(std::vector<Row>& rows, std::size_t index, int contentHeight);
-
-// How far to scroll vertically so that a caret whose top is y (client
-// coordinates) shows in a client area clientHeight high: a caret above the
-// top goes 10 px below it, one within 12 px of the bottom goes 26 px above
-// the bottom; where that would still hide it (windows shorter than those
-// margins) the caret goes to the middle.
-int EnsureVisibleShift(int y, int clientHeight);
 
 // The form's total height for scrolling: the last edit's bottom in client
 // coordinates + the scroll position + 4.

@@ -17,6 +17,7 @@
 #include "platform/core/app_core.h"
 #include "platform/core/ui_services.h"
 #include "platform/ui/styled_text_control.h"
+#include "records/styled_text_find.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -633,7 +634,7 @@ void RecordEditWindow::EnsureCaretVisible() {
     if (e == nullptr)
         return;
     const int y = e->mapTo(viewport(), e->cursorRect().topLeft()).y();
-    const int shift = layout::EnsureVisibleShift(y, viewport()->height());
+    const int shift = EnsureVisibleShift(y, viewport()->height());
     if (shift != 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + shift);
 }

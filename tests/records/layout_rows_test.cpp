@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/layout_rows.h"
+#include "records/styled_text_find.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(RecordEditLayout, EnsureVisibleShift) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "y " << c.y << " H " << c.H);
-        EXPECT_EQ(layout::EnsureVisibleShift(c.y, c.H), c.shift);
+        EXPECT_EQ(EnsureVisibleShift(c.y, c.H), c.shift);
     }
 }
 
