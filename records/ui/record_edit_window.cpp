@@ -18,6 +18,7 @@
 #include "platform/core/ui_services.h"
 #include "platform/ui/styled_text_control.h"
 #include "records/styled_text_find.h"
+#include "records/ui/insert_symbol_dlg.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -98,6 +99,8 @@ BEGIN_MESSAGE_MAP(RecordEditTextCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_TEXT_FONT_SIZE, &RecordEditTextCommands::OnUpdateSizeBox)
     ON_COMMAND(cmd::ID_TEXT_SHOW_INVISIBLES, &RecordEditTextCommands::OnShowInvisibles)
     ON_UPDATE_COMMAND_UI(cmd::ID_TEXT_SHOW_INVISIBLES, &RecordEditTextCommands::OnUpdateShowInvisibles)
+    ON_COMMAND(cmd::ID_INSERT_SYMBOL, &RecordEditTextCommands::OnInsertSymbol)
+    ON_UPDATE_COMMAND_UI(cmd::ID_INSERT_SYMBOL, &RecordEditTextCommands::OnUpdateNeedsEdit)
 END_MESSAGE_MAP()
 
 namespace {
@@ -240,6 +243,33 @@ void RecordEditTextCommands::OnShowInvisibles() {
         if (CStyledTextControl* e = m_window.GetEdit(n))
             e->ShowInvisibles(g_ShowInvisibles.Get() != 0);
 }
+
+void RecordEditTextCommands::OnInsertSymbol() {
+    CStyledTextControl* e = Edit(true);
+    if (e == nullptr)
+        return;
+    CString face = e->GetSelFontName();
+    if (face.empty())
+        face = e->GetDefaultFace();
+    CInsertSymbolDlg dialog(
+        face, [this](const CString& character, const CString& chosen, void*) { InsertSymbol(character, chosen); },
+        nullptr, &m_window);
+    dialog.exec();
+}
+
+void RecordEditTextCommands::InsertSymbol(const CString& character, const CString& face) {
+    CStyledTextControl* e = Edit(true);
+    if (e == nullptr || character.empty())
+        return;
+    if (!face.empty() && face.size() <= static_cast<std::size_t>(CStyleRun::kMaxFaceLength))
+        e->SetSelFace(face, false);
+    e->ReplaceSel(character, true);
+    e->SetModify(true);
+    m_window.MarkModified();
+    m_window.OnContentChanged(m_window.GetCurrentField());
+}
+
+void RecordEditTextCommands::OnUpdateNeedsEdit(CCmdUI* pCmdUI) { pCmdUI->Enable(Edit(true) != nullptr ? TRUE : FALSE); }
 
 void RecordEditTextCommands::OnUpdateUndo(CCmdUI* pCmdUI) {
     CStyledTextControl* e = Edit(true);

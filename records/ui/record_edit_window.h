@@ -60,6 +60,10 @@ public:
     void OnFontBox();
     void OnSizeBox();
     void OnShowInvisibles();
+    void OnInsertSymbol();
+    // What the Insert Symbol dialog hands over: the selection takes face and
+    // the character replaces it.
+    void InsertSymbol(const CString& character, const CString& face);
     void OnUpdateUndo(CCmdUI* pCmdUI);
     void OnUpdateCutClear(CCmdUI* pCmdUI);
     void OnUpdateCopy(CCmdUI* pCmdUI);
@@ -69,6 +73,7 @@ public:
     void OnUpdateFontBox(CCmdUI* pCmdUI);
     void OnUpdateSizeBox(CCmdUI* pCmdUI);
     void OnUpdateShowInvisibles(CCmdUI* pCmdUI);
+    void OnUpdateNeedsEdit(CCmdUI* pCmdUI);
 
 private:
     // The current edit, when the database can be changed (modify) or not.

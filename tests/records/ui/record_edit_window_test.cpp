@@ -202,6 +202,30 @@ TEST_F(RecordEditWindowTest, BoldAndPositionsToggleOnTheSelection) {
     EXPECT_EQ(saved.GetRuns()[0].flags & (kStyleSuperscript | kStyleSubscript), kStyleSuperscript);
 }
 
+TEST_F(RecordEditWindowTest, AnInsertedSymbolTakesItsFaceInPlaceOfTheSelection) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "a=b"}}));
+    ASSERT_NE(frame, nullptr);
+    CStyledTextControl* e = frame->Form().GetEdit(4);
+    frame->Form().FocusField(4);
+    e->SetSel(1, 2);
+    auto& commands = static_cast<RecordEditTextCommands&>(frame->Form().GetTextCommands());
+    commands.InsertSymbol(CString(1, '\xB1'), "Symbol");
+    EXPECT_EQ(e->GetText(), "a\xB1" "b");
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_RECORD_SAVE));
+    const CStyledString& saved = frame->View().GetRecord()->GetField(4);
+    ASSERT_EQ(saved.GetText(), "a\xB1" "b");
+    int at = 0;
+    CString faceOfSymbol;
+    for (int i = 0; i < saved.GetRuns().GetSize(); ++i) {
+        const CStyleRun& run = saved.GetRuns()[i];
+        if (at <= 1 && 1 < at + run.length) faceOfSymbol = CString(run.GetFace());
+        at += run.length;
+    }
+    EXPECT_EQ(faceOfSymbol, "Symbol");
+}
+
 TEST_F(RecordEditWindowTest, TheWorkformBoxTakesItsItemsWorkformNotALetter) {
     // A workform titled "c": as a name, "c" would be the letter C (the
     // third standard workform).
