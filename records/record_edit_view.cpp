@@ -9,6 +9,7 @@
 #include "records/db_document.h"
 #include "records/db_hints.h"
 #include "records/insert_term.h"
+#include "records/record_grid.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -59,6 +60,7 @@ BEGIN_MESSAGE_MAP(RecordEditView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_INSERT_TERM, &RecordEditView::OnUpdateNeedsEdit)
     ON_COMMAND(cmd::ID_RECORD_OPEN_URL, &RecordEditView::OnOpenURL)
     ON_UPDATE_COMMAND_UI(cmd::ID_RECORD_OPEN_URL, &RecordEditView::OnUpdateOpenURL)
+    ON_COMMAND(cmd::ID_RECORD_FIND, &RecordEditView::OnFind)
     ON_COMMAND(cmd::ID_EDIT_SHOW_EMPTY_FIELDS, &RecordEditView::OnShowEmptyFields)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_SHOW_EMPTY_FIELDS, &RecordEditView::OnUpdateShowEmptyFields)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_WORKFORM_BOX, &RecordEditView::OnUpdateModifiable)
@@ -627,6 +629,34 @@ void RecordEditView::OnUpdateOpenURL(CCmdUI* pCmdUI) {
         }
     }
     pCmdUI->Enable(on ? TRUE : FALSE);
+}
+
+void RecordEditView::OnFind() {
+    DBDocument* doc = GetDBDocument();
+    const CRecordGridListBox::GoToPrompt& prompt = CRecordGridListBox::GetGoToPrompt();
+    if (doc == nullptr || !prompt)
+        return;
+    CString text;
+    int slot = m_nNavSlot < 0 ? 0 : m_nNavSlot;
+    if (!prompt(*doc, text, slot))
+        return;
+    if (slot != m_nNavSlot) {
+        if (!doc->BuildSort(slot))
+            return;
+        m_nNavSlot = slot;
+        ComputeNavigationState();
+    }
+    CWaitCursor wait;
+    LONG id = -1;
+    try {
+        DBSortCursor cursor(&doc->GetSortIndex(WalkSlot(*doc, m_nNavSlot)));
+        id = cursor.FindText(text, m_navigation, true);
+    } catch (...) {
+        ReportCurrentException();
+        return;
+    }
+    if (DBRecord* record = GetRecord(); id >= 0 && record != nullptr && id != record->GetRecordID())
+        GoToRecord(id);
 }
 
 void RecordEditView::OnShowEmptyFields() {

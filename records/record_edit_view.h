@@ -176,6 +176,7 @@ public:
     void OnInsertTerm();
     void OnOpenURL();
     void OnShowEmptyFields();
+    void OnFind();
 
     void OnUpdateMove(CCmdUI* pCmdUI);
     void OnUpdateSort(CCmdUI* pCmdUI);

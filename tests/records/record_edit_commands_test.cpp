@@ -11,6 +11,7 @@
 
 #include "framework/open_url.h"
 #include "records/insert_term.h"
+#include "records/record_grid.h"
 #include "resources/commands.h"
 #include "tests/records/record_edit_fixture.h"
 
@@ -384,6 +385,27 @@ TEST_F(RecordEditCommands, SortMenuChangesTheWalk) {
     EXPECT_EQ(Checked(e->view, cmd::ID_RECORD_SORT_FIRST), 0);
     e->view.OnCommand(cmd::ID_RECORD_NEXT);
     EXPECT_EQ(Shown(e), ids[3]);  // "Title 3" follows "Title 2"
+}
+
+TEST_F(RecordEditCommands, FindGoesToTheRecordOfTheTextInTheChosenSort) {
+    FakeEditor* e = Edit(doc, ids[0], &list);
+    ASSERT_NE(e, nullptr);
+    std::vector<int> slotsAsked;
+    CRecordGridListBox::SetGoToPrompt([&](DBDocument&, CString& text, int& slot) -> BOOL {
+        slotsAsked.push_back(slot);
+        text = "Title 3";
+        slot = 4;  // title/date
+        return TRUE;
+    });
+    e->view.OnCommand(cmd::ID_RECORD_FIND);
+    EXPECT_EQ(Shown(e), ids[3]);
+    EXPECT_EQ(e->view.GetNavigationSlot(), 4);
+    // Cancel goes nowhere.
+    CRecordGridListBox::SetGoToPrompt([](DBDocument&, CString&, int&) -> BOOL { return FALSE; });
+    e->view.OnCommand(cmd::ID_RECORD_FIND);
+    EXPECT_EQ(Shown(e), ids[3]);
+    CRecordGridListBox::SetGoToPrompt({});
+    ASSERT_EQ(slotsAsked.size(), 1u);
 }
 
 // ---- saving ------------------------------------------------------------------------------
