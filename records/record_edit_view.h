@@ -192,11 +192,13 @@ public:
     static constexpr UINT kMsgDeleteRecord = 5128;
     static constexpr int kLocationField = 38;
 
+    // Every record editor reloads (the editor's options or font changed):
+    // hint 0 to every record of every open database.
+    void ReloadAllEditors();
+
 private:
     void InsertPrevious(bool wholeRecord);
     void InsertTerm(int field);
-    // Every editor view: the editor's options or font changed.
-    void ReloadAllEditors();
 
     IRecordEditForm* m_pForm = nullptr;
     bool m_bNewRecordMode = false;

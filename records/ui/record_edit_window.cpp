@@ -19,6 +19,8 @@
 #include "platform/ui/styled_text_control.h"
 #include "records/styled_text_find.h"
 #include "records/ui/insert_symbol_dlg.h"
+#include "framework/ui/font_dlg.h"
+#include "platform/ui/property_sheet.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -100,10 +102,15 @@ BEGIN_MESSAGE_MAP(RecordEditTextCommands, CCmdTarget)
     ON_COMMAND(cmd::ID_TEXT_SHOW_INVISIBLES, &RecordEditTextCommands::OnShowInvisibles)
     ON_UPDATE_COMMAND_UI(cmd::ID_TEXT_SHOW_INVISIBLES, &RecordEditTextCommands::OnUpdateShowInvisibles)
     ON_COMMAND(cmd::ID_INSERT_SYMBOL, &RecordEditTextCommands::OnInsertSymbol)
+    ON_COMMAND(cmd::ID_EDIT_RECORD_FONT, &RecordEditTextCommands::OnFontSheet)
+    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_RECORD_FONT, &RecordEditTextCommands::OnUpdateNeedsEdit)
     ON_UPDATE_COMMAND_UI(cmd::ID_INSERT_SYMBOL, &RecordEditTextCommands::OnUpdateNeedsEdit)
 END_MESSAGE_MAP()
 
 namespace {
+
+// "Font Properties".
+constexpr UINT kFontSheetCaption = 5330;
 
 struct StyleCommand {
     UINT id;
@@ -267,6 +274,69 @@ void RecordEditTextCommands::InsertSymbol(const CString& character, const CStrin
     e->SetModify(true);
     m_window.MarkModified();
     m_window.OnContentChanged(m_window.GetCurrentField());
+}
+
+void RecordEditTextCommands::OnFontSheet() {
+    CStyledTextControl* e = Edit(true);
+    if (e == nullptr)
+        return;
+    CFontDlg page([this](CFontDlg& p, std::uintptr_t) { ApplyFontSheet(p); });
+    page.m_strDefaultFaceName = g_EditFontName.Get();
+    page.m_nDefaultSize = g_EditFontSize.Get();
+    page.m_strFaceName = e->GetSelFontName();
+    page.m_nSize = e->GetSelPointSize();
+    page.m_nBold = e->GetSelStyleCheck(kEngineBold);
+    page.m_nItalic = e->GetSelStyleCheck(kEngineItalic);
+    page.m_nUnderline = e->GetSelStyleCheck(kEngineUnderline);
+    page.m_nPosition = e->GetSelStyleCheck(kEngineSubscript) != 0     ? 2
+                       : e->GetSelStyleCheck(kEngineSuperscript) != 0 ? 1
+                                                                      : 0;
+    CPropertySheet sheet(kFontSheetCaption, &m_window);
+    sheet.AddPage(&page);
+    sheet.DoModal();
+}
+
+void RecordEditTextCommands::ApplyFontSheet(CFontDlg& page) {
+    CStyledTextControl* e = Edit(true);
+    if (e == nullptr)
+        return;
+    if (!page.m_strFaceName.empty() && page.m_strFaceName.size() <= static_cast<std::size_t>(CStyleRun::kMaxFaceLength))
+        e->SetSelFace(page.m_strFaceName, false);
+    if (page.m_nSize >= 1 && page.m_nSize <= CStyleRun::kMaxPointSize)
+        e->SetSelPointSize(page.m_nSize, false);
+    const std::pair<int, unsigned> flags[] = {
+        {page.m_nBold, kEngineBold}, {page.m_nItalic, kEngineItalic}, {page.m_nUnderline, kEngineUnderline}};
+    for (const auto& [value, bit] : flags) {
+        if (value == 2)
+            continue;
+        e->PrepareUndo(6);
+        e->SetSelStyleBits(value == 1 ? bit : 0, bit, false);
+    }
+    e->SetModify(true);
+    m_window.MarkModified();
+    const int points = page.m_nDefaultSize;
+    if ((page.m_strDefaultFaceName != g_EditFontName.Get() && !page.m_strDefaultFaceName.empty()) ||
+        (points != g_EditFontSize.Get() && points >= 1 && points <= CStyleRun::kMaxPointSize)) {
+        // The editor's font for every record editor: the fields go into the
+        // record first, then every editor reloads in the new font.
+        const int field = m_window.GetCurrentField();
+        long start = 0, end = 0;
+        e->GetSel(start, end);
+        if (!m_window.View().UpdateData(TRUE))
+            return;
+        if (!page.m_strDefaultFaceName.empty())
+            g_EditFontName.Set(page.m_strDefaultFaceName);
+        if (points >= 1 && points <= CStyleRun::kMaxPointSize)
+            g_EditFontSize.Set(points);
+        m_window.View().ReloadAllEditors();
+        if (CStyledTextControl* again = m_window.GetEdit(field)) {
+            m_window.FocusField(field);
+            again->SetSel(start, end);
+        }
+        return;
+    }
+    m_window.OnContentChanged(m_window.GetCurrentField());
+    e->viewport()->update();
 }
 
 void RecordEditTextCommands::OnUpdateNeedsEdit(CCmdUI* pCmdUI) { pCmdUI->Enable(Edit(true) != nullptr ? TRUE : FALSE); }
@@ -456,6 +526,7 @@ void RecordEditWindow::CreateFieldControls(DBRecord& record) {
 
 void RecordEditWindow::LoadForm(DBRecord& record) {
     m_bLoading = true;
+    ApplyEditorFont();
     setUpdatesEnabled(false);
     CreateFieldControls(record);
     {

@@ -28,6 +28,7 @@
 #include "records/layout_rows.h"
 #include "records/record_edit_view.h"
 
+class CFontDlg;
 class CStyledTextControl;
 class QToolButton;
 class RecordEditWindow;
@@ -61,6 +62,12 @@ public:
     void OnSizeBox();
     void OnShowInvisibles();
     void OnInsertSymbol();
+    // The Font sheet (a CFontDlg page); its Apply runs ApplyFontSheet.
+    void OnFontSheet();
+    // Face and size set on the selection (when given), bold, italic and
+    // underline set or cleared (when not mixed); a changed default font
+    // becomes the editor's font, every editor reloaded.
+    void ApplyFontSheet(CFontDlg& page);
     // What the Insert Symbol dialog hands over: the selection takes face and
     // the character replaces it.
     void InsertSymbol(const CString& character, const CString& face);

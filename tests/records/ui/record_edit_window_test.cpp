@@ -20,6 +20,7 @@
 #include "base/option_settings.h"
 #include "base/window_placement.h"
 #include "framework/ui/qt_text.h"
+#include "framework/ui/font_dlg.h"
 #include "platform/ui/styled_text_control.h"
 #include "records/record_edit_view.h"
 #include "records/ui/record_edit_frame.h"
@@ -224,6 +225,50 @@ TEST_F(RecordEditWindowTest, AnInsertedSymbolTakesItsFaceInPlaceOfTheSelection) 
         at += run.length;
     }
     EXPECT_EQ(faceOfSymbol, "Symbol");
+}
+
+TEST_F(RecordEditWindowTest, TheFontSheetSetsTheSelectionAndTheEditorsFont) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "abcdef"}, {10, "Journal"}}));
+    RecordEditFrame* other = Edit(doc, Store(doc, {{4, "other"}}));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(other, nullptr);
+    CStyledTextControl* e = frame->Form().GetEdit(4);
+    frame->Form().FocusField(4);
+    e->SetSel(0, 3);
+    auto& commands = static_cast<RecordEditTextCommands&>(frame->Form().GetTextCommands());
+    CFontDlg page;
+    page.m_strFaceName = "Arial";
+    page.m_nSize = 14;
+    page.m_nBold = 1;
+    page.m_nItalic = 2;  // mixed: left alone
+    page.m_nUnderline = 0;
+    page.m_strDefaultFaceName = g_EditFontName.Get();
+    page.m_nDefaultSize = g_EditFontSize.Get();
+    commands.ApplyFontSheet(page);
+    EXPECT_EQ(e->GetSelFontName(), "Arial");
+    EXPECT_EQ(e->GetSelPointSize(), 14);
+    EXPECT_EQ(e->GetSelStyleCheck(kEngineBold), 1);
+    EXPECT_TRUE(frame->View().GetRecord()->IsModified());
+    // A new default font: the edits go into the record, the setting is
+    // written and every editor shows its fields in it.
+    page.m_strFaceName.clear();
+    page.m_nSize = 0;
+    page.m_nBold = page.m_nUnderline = 2;
+    page.m_nDefaultSize = 12;
+    commands.ApplyFontSheet(page);
+    EXPECT_EQ(g_EditFontSize.Get(), 12);
+    EXPECT_EQ(frame->View().GetRecord()->GetField(4).GetText(), "abcdef");
+    CStyledTextControl* reloaded = frame->Form().GetEdit(4);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetDefaultPointSize(), 12);
+    EXPECT_EQ(other->Form().GetEdit(4)->GetDefaultPointSize(), 12);
+    long start = 0, end = 0;
+    reloaded->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+    g_EditFontSize.Set(10);
 }
 
 TEST_F(RecordEditWindowTest, TheWorkformBoxTakesItsItemsWorkformNotALetter) {
