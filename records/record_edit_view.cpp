@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(RecordEditView, CCmdTarget)
     ON_COMMAND(cmd::ID_RECORD_OPEN_URL, &RecordEditView::OnOpenURL)
     ON_UPDATE_COMMAND_UI(cmd::ID_RECORD_OPEN_URL, &RecordEditView::OnUpdateOpenURL)
     ON_COMMAND(cmd::ID_RECORD_FIND, &RecordEditView::OnFind)
+    ON_COMMAND(cmd::ID_EDIT_CONFIGURE_EDIT_RECORD, &RecordEditView::OnConfigureEditRecord)
     ON_COMMAND(cmd::ID_EDIT_SHOW_EMPTY_FIELDS, &RecordEditView::OnShowEmptyFields)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_SHOW_EMPTY_FIELDS, &RecordEditView::OnUpdateShowEmptyFields)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_WORKFORM_BOX, &RecordEditView::OnUpdateModifiable)
@@ -111,6 +112,30 @@ RecordMove MoveOf(UINT id) {
 }
 
 }  // namespace
+
+namespace {
+
+ConfigureEditRecordPrompt& ConfigurePromptSlot() {
+    static ConfigureEditRecordPrompt prompt;
+    return prompt;
+}
+
+}  // namespace
+
+void SetConfigureEditRecordPrompt(ConfigureEditRecordPrompt prompt) { ConfigurePromptSlot() = std::move(prompt); }
+
+EditRecordOptions EditRecordOptions::FromSettings() {
+    EditRecordOptions o;
+    o.fontName = g_EditFontName.Get();
+    o.fontSize = g_EditFontSize.Get();
+    o.showInvisibles = g_ShowInvisibles.Get();
+    o.showFieldNumbers = g_ShowFieldNumbers.Get();
+    o.showEmptyFields = g_ShowEmptyFields.Get();
+    o.showListButtons = g_ShowListButtons.Get();
+    o.showRecordToolbar = g_ShowRecordToolbar.Get();
+    o.recordNumberIncrement = g_RecordNumberIncrement.Get();
+    return o;
+}
 
 IInsertTermPrompt* SetInsertTermPrompt(IInsertTermPrompt* prompt) {
     IInsertTermPrompt* previous = g_insertTerm == &g_noInsertTerm ? nullptr : g_insertTerm;
@@ -657,6 +682,31 @@ void RecordEditView::OnFind() {
     }
     if (DBRecord* record = GetRecord(); id >= 0 && record != nullptr && id != record->GetRecordID())
         GoToRecord(id);
+}
+
+void RecordEditView::OnConfigureEditRecord() {
+    if (!UpdateData(TRUE) || !ConfigurePromptSlot())
+        return;
+    EditRecordOptions options = EditRecordOptions::FromSettings();
+    ConfigurePromptSlot()(options, [this](const EditRecordOptions& o) { ApplyEditRecordOptions(o); });
+    if (m_pForm != nullptr)
+        m_pForm->FocusField(m_pForm->GetCurrentField());
+}
+
+void RecordEditView::ApplyEditRecordOptions(const EditRecordOptions& o) {
+    if (!o.fontName.empty())
+        g_EditFontName.Set(o.fontName);
+    g_EditFontSize.Set(o.fontSize);
+    g_ShowInvisibles.Set(o.showInvisibles);
+    g_ShowFieldNumbers.Set(o.showFieldNumbers);
+    g_ShowEmptyFields.Set(o.showEmptyFields);
+    g_ShowListButtons.Set(o.showListButtons);
+    g_ShowRecordToolbar.Set(o.showRecordToolbar);
+    g_RecordNumberIncrement.Set(o.recordNumberIncrement);
+    // The next new record of this database is numbered with it.
+    if (DBDocument* doc = GetDBDocument())
+        doc->GetDatabase().SetRecordNumberIncrement(o.recordNumberIncrement);
+    ReloadAllEditors();
 }
 
 void RecordEditView::OnShowEmptyFields() {

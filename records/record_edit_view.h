@@ -81,6 +81,27 @@ public:
 IInsertTermPrompt* SetInsertTermPrompt(IInsertTermPrompt* prompt);
 IInsertTermPrompt& GetInsertTermPrompt();
 
+// The eight settings of the "Configure Edit Record" sheet.
+struct EditRecordOptions {
+    CString fontName;
+    int fontSize = 10;
+    int showInvisibles = 0;
+    int showFieldNumbers = 1;
+    int showEmptyFields = 1;
+    int showListButtons = 1;
+    int showRecordToolbar = 1;
+    int recordNumberIncrement = 10;
+    // From the settings ("Edit Record Options", and "Database Settings" for
+    // the increment).
+    static EditRecordOptions FromSettings();
+};
+
+// The sheet, installed by the window layer: runs it on options; each Apply
+// (and OK) calls apply. FALSE on Cancel. The default shows nothing.
+using ConfigureEditRecordPrompt =
+    std::function<BOOL(EditRecordOptions& options, const std::function<void(const EditRecordOptions&)>& apply)>;
+void SetConfigureEditRecordPrompt(ConfigureEditRecordPrompt prompt);
+
 // The navigation moves.
 enum class RecordMove { First, Previous, Next, Last };
 
@@ -177,6 +198,10 @@ public:
     void OnOpenURL();
     void OnShowEmptyFields();
     void OnFind();
+    void OnConfigureEditRecord();
+    // The sheet's Apply: the settings written, the database's record number
+    // increment set, every editor reloaded.
+    void ApplyEditRecordOptions(const EditRecordOptions& options);
 
     void OnUpdateMove(CCmdUI* pCmdUI);
     void OnUpdateSort(CCmdUI* pCmdUI);

@@ -11,6 +11,7 @@
 #include "records/ui/record_list_layout_page.h"
 #include "records/ui/record_list_window.h"
 #include "records/ui/insert_term_dialog.h"
+#include "records/ui/record_edit_options_page.h"
 #include "resources/commands.h"
 #include "storage/db/db_record.h"
 
@@ -37,6 +38,7 @@ void InstallRecordWindows(CBibrexWinApp& app) {
         return MakeRecordEditFrame(main->Router(), *record);
     });
     InstallInsertTermDialog();
+    InstallConfigureEditRecordSheet();
     InstallGoToPrompt();
     InstallGroupNameDialog();
     InstallRecordListLayoutSheet();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "platform/ui/styled_text_control.h"
 #include "records/record_edit_view.h"
 #include "records/ui/record_edit_frame.h"
+#include "records/ui/record_edit_options_page.h"
 #include "resources/commands.h"
 #include "storage/db/workform.h"
 #include "storage/ui/styled_text_exchange.h"
@@ -269,6 +271,66 @@ TEST_F(RecordEditWindowTest, TheFontSheetSetsTheSelectionAndTheEditorsFont) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 3);
     g_EditFontSize.Set(10);
+}
+
+TEST_F(RecordEditWindowTest, ConfigureEditRecordRefusesOutOfRangeValuesAndAppliesToEveryEditor) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "T"}}));
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        const char* size;
+        const char* increment;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"5", "10", "Please enter an integer between 6 and 72."},
+        {"73", "10", "Please enter an integer between 6 and 72."},
+        {"12", "0", "Please enter an integer between 1 and 10000."},
+        {"12", "10001", "Please enter an integer between 1 and 10000."},
+        {"12", "x", "Please enter an integer between 1 and 10000."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.increment);
+        messages.clear();
+        int applied = 0;
+        EditRecordOptions options = EditRecordOptions::FromSettings();
+        const BOOL ok = RunConfigureEditRecordSheet(
+            options, [&](const EditRecordOptions&) { ++applied; }, nullptr,
+            [&](CPropertySheet& sheet, CConfigureEditRecordPage& page) {
+                page.SizeCombo().setEditText(QString::fromLatin1(c.size));
+                page.IncrementEdit().setText(QString::fromLatin1(c.increment));
+                sheet.accept();
+                EXPECT_TRUE(sheet.isVisible());  // refused: still open
+                sheet.reject();
+                return sheet.result();
+            });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(applied, 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QString::fromLatin1(c.message));
+    }
+    // The view's command runs the installed sheet; OK applies: settings
+    // written, the database's increment set, the editors reloaded.
+    SetConfigureEditRecordPrompt(
+        [](EditRecordOptions& options, const std::function<void(const EditRecordOptions&)>& apply) -> BOOL {
+            return RunConfigureEditRecordSheet(options, apply, nullptr,
+                                               [](CPropertySheet& sheet, CConfigureEditRecordPage& page) {
+                                                   page.IncrementEdit().setText(QStringLiteral("5"));
+                                                   page.Check(1).setChecked(false);  // field numbers
+                                                   sheet.accept();
+                                                   return sheet.result();
+                                               });
+        });
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_EDIT_CONFIGURE_EDIT_RECORD));
+    Settle();
+    EXPECT_EQ(g_RecordNumberIncrement.Get(), 5);
+    EXPECT_EQ(doc->GetDatabase().GetRecordNumberIncrement(), 5);
+    EXPECT_EQ(g_ShowFieldNumbers.Get(), 0);
+    EXPECT_EQ(frame->Form().GetLabelText(4), ToQString(GetWorkformList().FindByID(0).GetFieldName(4) + ":"));
+    InstallConfigureEditRecordSheet();
+    g_ShowFieldNumbers.Set(1);
+    g_RecordNumberIncrement.Set(10);
 }
 
 TEST_F(RecordEditWindowTest, TheWorkformBoxTakesItsItemsWorkformNotALetter) {
