@@ -113,14 +113,9 @@ BOOL RunConfigureEditRecordSheet(EditRecordOptions& options,
     page.m_options = options;
     CPropertySheet sheet(CString(kSheetCaption), parent);
     sheet.AddPage(&page);
-    int result = IDCANCEL;
-    if (exec) {
-        sheet.Create();
-        result = exec(sheet, page);
-        if (sheet.isVisible()) sheet.reject();
-    } else {
-        result = sheet.DoModal();
-    }
+    const int result =
+        sheet.DoModalOr(exec ? std::function<int(CPropertySheet&)>([&](CPropertySheet& s) { return exec(s, page); })
+                             : std::function<int(CPropertySheet&)>());
     if (result != IDOK) return FALSE;
     options = page.m_options;
     return TRUE;
