@@ -19,11 +19,13 @@
 #include <QToolButton>
 
 #include "base/option_settings.h"
+#include "framework/ui/grid_list_window.h"
 #include "base/window_placement.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/font_dlg.h"
 #include "platform/ui/styled_text_control.h"
 #include "records/record_edit_view.h"
+#include "records/ui/insert_term_dialog.h"
 #include "records/ui/record_edit_frame.h"
 #include "records/ui/record_edit_options_page.h"
 #include "resources/commands.h"
@@ -544,6 +546,32 @@ TEST_F(RecordEditWindowTest, CommandOfTheFontBoxAndFieldNinesButtonToldApartBySo
     EXPECT_EQ(prompt.sources[0], "Titles");
     EXPECT_NE(field9->GetText().find("Inserted"), CString::npos);
     SetInsertTermPrompt(before);
+}
+
+TEST_F(RecordEditWindowTest, TheInsertTermDialogShowsASourceAndHandsOverItsTerms) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    Store(doc, {{1, "Aardvark, A."}, {10, "J. Zoology"}});
+    std::vector<CString> inserted;
+    CInsertTermDlg dialog(*doc, "Journals", [&](const CStyledString& term) { inserted.push_back(term.GetText()); });
+    EXPECT_EQ(dialog.GetSource(), "Journals");
+    ASSERT_GT(dialog.Grid()->GetRowCount(), 0);
+    dialog.Grid()->SetCurrentRow(0);
+    Settle();
+    dialog.InsertTerm();
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_FALSE(inserted[0].empty());
+    // The authors' index: its first term, in index order.
+    dialog.ShowSource(0);
+    EXPECT_EQ(dialog.GetSource(), "Authors");
+    dialog.Grid()->SetCurrentRow(0);
+    Settle();
+    dialog.InsertTerm();
+    ASSERT_EQ(inserted.size(), 2u);
+    EXPECT_EQ(inserted[1], "Aardvark, A.");
+    // An unknown source name starts on the first.
+    CInsertTermDlg other(*doc, "No such source", [](const CStyledString&) {});
+    EXPECT_EQ(other.GetSource(), "Authors");
 }
 
 TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
