@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/file_locations.h"
 #include "framework/file_locations_display.h"
@@ -93,6 +94,21 @@ CInsertTermDlg::CInsertTermDlg(DBDocument& doc, const CString& source, InsertFun
 
 CInsertTermDlg::~CInsertTermDlg() { m_pGrid->SetList(nullptr); }
 
+void CInsertTermDlg::FitTermColumn() {
+    // An index shows one column: it takes the grid's width.
+    if (m_pGrid->GetColumnCount() == 1) m_pGrid->SetColumnWidth(0, std::max(m_pGrid->GetClientWidth() - 2, 0));
+}
+
+void CInsertTermDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitTermColumn();
+}
+
+void CInsertTermDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitTermColumn();
+}
+
 CString CInsertTermDlg::GetSource() const { return FromQString(m_pSources->currentText()); }
 
 void CInsertTermDlg::ShowSource(int index) {
@@ -105,6 +121,7 @@ void CInsertTermDlg::ShowSource(int index) {
             m_pList->ShowIndex(IndexOf(m_doc, 0));
         }
     });
+    FitTermColumn();
     UpdateButtons();
 }
 

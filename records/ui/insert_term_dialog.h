@@ -43,7 +43,13 @@ public:
 
     static constexpr UINT kSourcesId = 5173;
 
+protected:
+    // The term column keeps the grid's width.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FitTermColumn();
     void UpdateButtons();
     void Insert(const CStyledString& text);
 

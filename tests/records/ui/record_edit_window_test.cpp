@@ -569,6 +569,11 @@ TEST_F(RecordEditWindowTest, TheInsertTermDialogShowsASourceAndHandsOverItsTerms
     dialog.InsertTerm();
     ASSERT_EQ(inserted.size(), 2u);
     EXPECT_EQ(inserted[1], "Aardvark, A.");
+    // Shown, the index's one column takes the grid's width.
+    dialog.show();
+    Settle();
+    EXPECT_EQ(dialog.Grid()->GetColumnWidth(0), dialog.Grid()->GetClientWidth() - 2);
+    dialog.hide();
     // An unknown source name starts on the first.
     CInsertTermDlg other(*doc, "No such source", [](const CStyledString&) {});
     EXPECT_EQ(other.GetSource(), "Authors");
