@@ -16,6 +16,7 @@
 #include "platform/ui/command_routing.h"
 #include "records/db_document.h"
 #include "records/record_edit_placement.h"
+#include "records/ui/record_list_images.h"
 #include "records/ui/record_list_menus.h"
 #include "resources/accelerators.h"
 #include "resources/commands.h"
@@ -104,6 +105,11 @@ void RecordEditFrame::CreateRecordToolBar() {
         }
         QAction* action = m_router.Action(kButtons[i]);
         if (action->text().isEmpty()) action->setText(QString::fromLatin1(kTexts[i]));
+        // The pictures the record list's bar has for the same commands.
+        if (action->icon().isNull()) {
+            const QIcon icon = RecordListButtonImage(kButtons[i]);
+            if (!icon.isNull()) action->setIcon(icon);
+        }
         m_pBar->addAction(action);
     }
     Inner().addToolBar(Qt::TopToolBarArea, m_pBar);

@@ -589,7 +589,7 @@ TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
     frame->resize(760, 620);
     Settle();
     // Some emphasis, as a user gives it.
-    if (CStyledTextControl* e = frame->Form().GetEdit(4)) {
+    if (CStyledTextControl* e = frame->Form().GetEdit(frame->Form().GetEdit(9) != nullptr ? 9 : 4)) {
         e->SetSel(0, 4);
         e->SetSelStyleBits(kEngineBold, kEngineBold);
         e->SetSel(0, 0);
