@@ -579,6 +579,37 @@ TEST_F(RecordEditWindowTest, TheInsertTermDialogShowsASourceAndHandsOverItsTerms
     EXPECT_EQ(other.GetSource(), "Authors");
 }
 
+TEST_F(RecordEditWindowTest, TheSizeBoxTakesOnlySizesARunCanHold) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    RecordEditFrame* frame = Edit(doc, Store(doc, {{4, "abcdef"}}));
+    ASSERT_NE(frame, nullptr);
+    Frame().MdiArea().setActiveSubWindow(frame);
+    CStyledTextControl* e = frame->Form().GetEdit(4);
+    frame->Form().FocusField(4);
+    e->SetSel(0, 6);
+    const int before = e->GetSelPointSize();
+    auto* sizeBox = Frame().findChild<QComboBox*>(QStringLiteral("Control%1").arg(cmd::ID_TEXT_FONT_SIZE));
+    ASSERT_NE(sizeBox, nullptr);
+    struct Case {
+        const char* text;
+        int size;
+    };
+    const Case cases[] = {{"0", before}, {"256", before}, {"-3", before}, {"12pt", before}, {"", before},
+                          {"255", 255},  {"1", 1},        {"14", 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sizeBox->setEditText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(frame->RouteCommand(cmd::ID_TEXT_FONT_SIZE));
+        e->SetSel(0, 6);
+        EXPECT_EQ(e->GetSelPointSize(), c.size);
+    }
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_RECORD_SAVE));
+    const CStyledString& saved = frame->View().GetRecord()->GetField(4);
+    ASSERT_GE(saved.GetRuns().GetSize(), 1);
+    EXPECT_EQ(saved.GetRuns()[0].pointSize, 14);
+}
+
 TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
     DBDocument* doc = OpenDatabase();
     ASSERT_NE(doc, nullptr);
