@@ -272,13 +272,16 @@ CString CStyledTextControl::GetTextRange(long start, long count) const {
 
 // --- Changing the document ------------------------------------------------
 
-void CStyledTextControl::DeleteRange(long start, long end, bool redraw) {
-    start = Clip(start);
-    end = Clip(end);
-    if (start >= end) return;
+QTextCursor CStyledTextControl::RangeCursor(long start, long end) const {
     QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(Clip(start)));
+    cursor.setPosition(static_cast<int>(Clip(end)), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void CStyledTextControl::DeleteRange(long start, long end, bool redraw) {
+    QTextCursor cursor = RangeCursor(start, end);
+    if (!cursor.hasSelection() || start >= end) return;
     cursor.removeSelectedText();
     if (redraw) viewport()->update();
 }
@@ -349,12 +352,8 @@ void CStyledTextControl::SetRangeStyleBits(long start, long end, unsigned bits, 
 }
 
 void CStyledTextControl::SetRangeStyle(long start, long end, std::string_view face, int points, unsigned word) {
-    start = Clip(start);
-    end = Clip(end);
-    if (start >= end) return;
-    QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    QTextCursor cursor = RangeCursor(start, end);
+    if (!cursor.hasSelection() || start >= end) return;
     cursor.setCharFormat(StyleFormat(face, points, word));
 }
 
@@ -367,10 +366,7 @@ void CStyledTextControl::GetSel(long& start, long& end) const {
 }
 
 void CStyledTextControl::SetSel(long start, long end, bool redraw) {
-    QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(Clip(start)));
-    cursor.setPosition(static_cast<int>(Clip(end)), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    setTextCursor(RangeCursor(start, end));
     if (redraw) viewport()->update();
 }
 

@@ -281,6 +281,8 @@ private:
     // first of its block at a block start).
     QTextCharFormat FormatAt(long position) const;
     long Clip(long position) const;
+    // A cursor with the anchor at start and the position at end (clipped).
+    QTextCursor RangeCursor(long start, long end) const;
     void OnDragTimer();
 
     bool m_multiLine = true;
