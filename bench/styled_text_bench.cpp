@@ -6,7 +6,7 @@
 // the goal of 16 ms (one frame at 60 Hz). load_field times loading the same
 // field with its content height, the share of one field in opening a record.
 //
-//     styled_text_bench [--kilobytes=N] [--keys=N]
+//     styled_text_bench [--kilobytes=N] [--keys=N] [--paragraph=N] [--styled-every=N]
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +28,13 @@ using Clock = std::chrono::steady_clock;
 
 long g_kilobytes = 20;
 long g_keys = 400;
+long g_paragraph = 600;
+long g_styledEvery = 7;
 std::vector<double> g_samples;
 
-// Words in paragraphs of about 600 characters, every seventh word bold or
-// italic, as an abstract with a few emphasised terms.
+// Words in paragraphs of about --paragraph characters (600), every
+// --styled-every-th word bold (7) and every (N + 4)-th italic, as an abstract
+// with emphasised terms.
 CStyledString MakeField(std::size_t bytes) {
     static const char* words[] = {"the", "protein", "binding", "of", "structures", "in", "vivo", "analysis",
                                   "results", "suggest", "that", "membrane", "transport", "\xE9tude", "model"};
@@ -41,12 +44,12 @@ CStyledString MakeField(std::size_t bytes) {
     for (int i = 0; field.GetText().size() < bytes; ++i) {
         const char* word = words[rng() % (sizeof words / sizeof words[0])];
         std::uint16_t flags = 0;
-        if (i % 7 == 3) flags = kStyleBold;
-        if (i % 11 == 5) flags = kStyleItalic;
+        if (i % g_styledEvery == 3 % g_styledEvery) flags = kStyleBold;
+        if (i % (g_styledEvery + 4) == 5 % (g_styledEvery + 4)) flags = kStyleItalic;
         field.AppendRun(word, static_cast<int>(std::strlen(word)), CStyleRun(flags, 0, "", 0));
         paragraph += std::strlen(word) + 1;
-        const char* gap = paragraph > 600 ? "\r" : " ";
-        if (paragraph > 600) paragraph = 0;
+        const char* gap = paragraph > static_cast<std::size_t>(g_paragraph) ? "\r" : " ";
+        if (paragraph > static_cast<std::size_t>(g_paragraph)) paragraph = 0;
         field.AppendRun(gap, 1, CStyleRun(0, 0, "", 0));
     }
     return field;
@@ -112,14 +115,18 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
-    if (!bench::TakeCountOptions(argc, argv, {{"--kilobytes", &g_kilobytes}, {"--keys", &g_keys}}, rest)) return 2;
+    if (!bench::TakeCountOptions(argc, argv, {{"--kilobytes", &g_kilobytes},
+                                                    {"--keys", &g_keys},
+                                                    {"--paragraph", &g_paragraph},
+                                                    {"--styled-every", &g_styledEvery}}, rest)) return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     int n = static_cast<int>(rest.size());
     const std::string date = bench::UtcNow("%Y-%m-%d %H:%M UTC");
-    std::printf("styled_text_bench: Bibrex %s | %s | build %s | %ld KB field | %ld keys\n", BX_VERSION, date.c_str(),
-                BX_BUILD_TYPE, g_kilobytes, g_keys);
+    std::printf("styled_text_bench: Bibrex %s | %s | build %s | %ld KB field, paragraphs of %ld, every %ld-th word bold | "
+                "%ld keys\n",
+                BX_VERSION, date.c_str(), BX_BUILD_TYPE, g_kilobytes, g_paragraph, g_styledEvery, g_keys);
     bench::WarnIfNotOptimised();
     benchmark::RegisterBenchmark("keystroke_into_field", BM_Keystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load_field", BM_LoadField)->Unit(benchmark::kMillisecond);

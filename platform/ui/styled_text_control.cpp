@@ -156,12 +156,18 @@ int CStyledTextControl::PointSizeOf(const QTextCharFormat& format) const {
     return static_cast<int>(points);
 }
 
-QTextCharFormat CStyledTextControl::DefaultFormat() const {
+QTextCharFormat CStyledTextControl::StyleFormat(std::string_view face, int points, unsigned word) const {
     QTextCharFormat format;
-    ApplyFace(format, m_defaultFace);
-    format.setFontPointSize(m_defaultPointSize);
-    ApplyStyleWord(format, 0);
+    ApplyFace(format, face);
+    format.setFontPointSize(points > 0 ? points : m_defaultPointSize);
+    ApplyStyleWord(format, word);
     return format;
+}
+
+void CStyledTextControl::SetInsertionFormat(const QTextCharFormat& format) {
+    QTextCursor cursor(document());
+    cursor.setBlockCharFormat(format);
+    setCurrentCharFormat(format);
 }
 
 void CStyledTextControl::SetDefaultFont(std::string_view face, int points) {
@@ -170,11 +176,7 @@ void CStyledTextControl::SetDefaultFont(std::string_view face, int points) {
     QFont font(FaceString(m_defaultFace));
     font.setPointSize(m_defaultPointSize);
     document()->setDefaultFont(font);
-    if (GetTextLength() == 0) {
-        QTextCursor cursor(document());
-        cursor.setBlockCharFormat(DefaultFormat());
-        setCurrentCharFormat(DefaultFormat());
-    }
+    if (GetTextLength() == 0) SetInsertionFormat(DefaultFormat());
 }
 
 // --- Walking the document -------------------------------------------------
@@ -270,13 +272,16 @@ CString CStyledTextControl::GetTextRange(long start, long count) const {
 
 // --- Changing the document ------------------------------------------------
 
-void CStyledTextControl::DeleteRange(long start, long end, bool redraw) {
-    start = Clip(start);
-    end = Clip(end);
-    if (start >= end) return;
+QTextCursor CStyledTextControl::RangeCursor(long start, long end) const {
     QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(Clip(start)));
+    cursor.setPosition(static_cast<int>(Clip(end)), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void CStyledTextControl::DeleteRange(long start, long end, bool redraw) {
+    QTextCursor cursor = RangeCursor(start, end);
+    if (!cursor.hasSelection() || start >= end) return;
     cursor.removeSelectedText();
     if (redraw) viewport()->update();
 }
@@ -346,6 +351,12 @@ void CStyledTextControl::SetRangeStyleBits(long start, long end, unsigned bits, 
     });
 }
 
+void CStyledTextControl::SetRangeStyle(long start, long end, std::string_view face, int points, unsigned word) {
+    QTextCursor cursor = RangeCursor(start, end);
+    if (!cursor.hasSelection() || start >= end) return;
+    cursor.setCharFormat(StyleFormat(face, points, word));
+}
+
 // --- The selection --------------------------------------------------------
 
 void CStyledTextControl::GetSel(long& start, long& end) const {
@@ -355,10 +366,7 @@ void CStyledTextControl::GetSel(long& start, long& end) const {
 }
 
 void CStyledTextControl::SetSel(long start, long end, bool redraw) {
-    QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(Clip(start)));
-    cursor.setPosition(static_cast<int>(Clip(end)), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    setTextCursor(RangeCursor(start, end));
     if (redraw) viewport()->update();
 }
 

@@ -122,6 +122,10 @@ public:
     void SetRangeFace(long start, long end, std::string_view face);
     void SetRangePointSize(long start, long end, int points);
     void SetRangeStyleBits(long start, long end, unsigned bits, unsigned mask);
+    // The face, size and whole style word of [start, end) at once: the
+    // three calls above with the mask of all bits, in one step that does not
+    // depend on what the range held (loading a field uses it run by run).
+    void SetRangeStyle(long start, long end, std::string_view face, int points, unsigned word);
     // The style runs from offset from to the end of the text; neighbours of
     // one style come as one run. Always at least one run: an empty control
     // gives one of length 0 in the style of its insertion point.
@@ -226,8 +230,12 @@ public:
     static unsigned StyleWordOf(const QTextCharFormat& format);
     CString FaceOf(const QTextCharFormat& format) const;
     int PointSizeOf(const QTextCharFormat& format) const;
+    // The format of a face, a size (0: the default) and a style word.
+    QTextCharFormat StyleFormat(std::string_view face, int points, unsigned word) const;
     // The plain format in the default face and size.
-    QTextCharFormat DefaultFormat() const;
+    QTextCharFormat DefaultFormat() const { return StyleFormat(m_defaultFace, m_defaultPointSize, 0); }
+    // Makes new text at an empty control's start take format.
+    void SetInsertionFormat(const QTextCharFormat& format);
 
 signals:
     // The text changed (the engine's "content about to change": the content
@@ -273,6 +281,8 @@ private:
     // first of its block at a block start).
     QTextCharFormat FormatAt(long position) const;
     long Clip(long position) const;
+    // A cursor with the anchor at start and the position at end (clipped).
+    QTextCursor RangeCursor(long start, long end) const;
     void OnDragTimer();
 
     bool m_multiLine = true;

@@ -83,14 +83,7 @@ void SetControlStyledText(CStyledTextControl& control, const CStyledString& stri
         const long oldLength = control.GetTextLength();
         control.DeleteRange(0, oldLength);
         // New text starts plain in the default font.
-        QTextCursor start(control.document());
-        QTextCharFormat plain;
-        CStyledTextControl::ApplyStyleWord(plain, 0);
-        plain.setFontFamilies(QStringList{QString::fromUtf8(ToUtf8(g_defaultFace))});
-        plain.setProperty(CStyledTextControl::kFaceProperty, QString::fromUtf8(ToUtf8(g_defaultFace)));
-        plain.setFontPointSize(g_defaultPointSize);
-        start.setBlockCharFormat(plain);
-        control.setCurrentCharFormat(plain);
+        control.SetInsertionFormat(control.StyleFormat(g_defaultFace, g_defaultPointSize, 0));
         if (!string.IsEmpty()) {
             control.InsertText(string.GetText(), 0);
             long begin = 0;
@@ -99,9 +92,8 @@ void SetControlStyledText(CStyledTextControl& control, const CStyledString& stri
                 const CStyleRun& run = runs[i];
                 const long end = begin + run.length;
                 const std::string_view face = run.GetFace().empty() ? std::string_view(g_defaultFace) : run.GetFace();
-                control.SetRangeFace(begin, end, face);
-                control.SetRangePointSize(begin, end, run.pointSize != 0 ? run.pointSize : g_defaultPointSize);
-                control.SetRangeStyleBits(begin, end, RunFlagsToEngineBits(run.flags), kEngineAllBits);
+                control.SetRangeStyle(begin, end, face, run.pointSize != 0 ? run.pointSize : g_defaultPointSize,
+                                      RunFlagsToEngineBits(run.flags));
                 begin = end;
             }
         }
