@@ -389,11 +389,16 @@ TEST_F(RecordEditWindowTest, TypeSaveAndGoOnWithTheKeys) {
     stored.SetDatabase(&doc->GetDatabase());
     doc->GetDatabase().LoadRecord(stored, first);
     EXPECT_EQ(stored.GetField(4).GetText().rfind("New ", 0), 0u);
-    // F4 goes on to the next record of the list, in the same window.
+    // F4 goes on to the next record of the list, in the same window;
+    // Ctrl+comma back.
     QTest::keyClick(frame->Form().GetEdit(4), Qt::Key_F4);
     Settle();
     ASSERT_NE(frame->View().GetRecord(), nullptr);
     EXPECT_NE(frame->View().GetRecord()->GetRecordID(), first);
+    Frame().Router().UpdateAll();
+    QTest::keyClick(frame->Form().GetEdit(4), Qt::Key_Comma, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(frame->View().GetRecord()->GetRecordID(), first);
     EXPECT_TRUE(messages.empty());
     for (const QString& m : messages) ADD_FAILURE() << m.toStdString();
 }
