@@ -615,6 +615,21 @@ TEST_F(RecordEditWindowTest, TheSizeBoxTakesOnlySizesARunCanHold) {
     EXPECT_EQ(saved.GetRuns()[0].pointSize, 14);
 }
 
+TEST_F(RecordEditWindowTest, ClosingTheDatabaseClosesItsEditors) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    QPointer<RecordEditFrame> a = Edit(doc, Store(doc, {{4, "A"}}));
+    QPointer<RecordEditFrame> b = Edit(doc, Store(doc, {{4, "B"}}));
+    ASSERT_TRUE(a && b);
+    QPointer<DBQuickSearchFrame> window = list;
+    window->close();
+    Settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(app->FindOpenDocument(path), nullptr);
+}
+
 TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
     DBDocument* doc = OpenDatabase();
     ASSERT_NE(doc, nullptr);
