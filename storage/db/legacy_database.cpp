@@ -95,12 +95,19 @@ bool ReadStyleTable(const std::vector<BYTE>& data, std::size_t at, std::vector<S
     }
     if (items.front().start != 0)
         items.insert(items.begin(), StyleItem{0, 0});
+    // An item whose start does not pass every start before it covers
+    // nothing: only rising starts are kept.
+    std::vector<StyleItem> rising;
+    for (const StyleItem& item : items)
+        if (rising.empty() || item.start > rising.back().start)
+            rising.push_back(item);
+    items = std::move(rising);
     return true;
 }
 
-// Runs over the field's text from the style items, for the positions
-// [pos, pos + length). k is the item in force, moved on monotonically: an
-// item whose start does not pass the one in force covers nothing.
+// Runs over the field's text from the style items (starts rising), for the
+// positions [pos, pos + length). k is the item in force, moved on as the
+// positions go.
 void ApplyStyleItems(CStyledString& field, long pos, const std::vector<StyleItem>& items, std::size_t& k) {
     const CString text = field.GetText();
     CStyledString styled;
