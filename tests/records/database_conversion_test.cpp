@@ -321,12 +321,25 @@ protected:
     void SetUp() override {
         previous = SetWorkformMigration(&migration);
         DatabaseConversionTest::SetUp();
+        // The workform template too: definitions become workform files.
+        app->CloseAllDocuments(FALSE);
+        app = std::make_unique<CBibrexApp>();
+        app->InitDocManager();
+        CAppTemplateClasses classes;
+        classes.database = RUNTIME_CLASS(DBDocument);
+        classes.workform = RUNTIME_CLASS(CWorkformDoc);
+        app->RegisterDocTemplates(classes);
+        InstallDatabaseConverters(*app);
+        savedFormsPath = GetWorkformSearchPath().GetDirectories();
+        GetWorkformSearchPath().SetDirectories(dir.Path());
     }
     void TearDown() override {
         DatabaseConversionTest::TearDown();
         SetWorkformMigration(previous);
+        GetWorkformSearchPath().SetDirectories(savedFormsPath);
     }
     ScriptedMigration migration;
+    CString savedFormsPath;
     IWorkformMigration* previous = nullptr;
 };
 
@@ -461,7 +474,6 @@ TEST_F(ConversionTest, AnOldFormatDatabaseConvertsWithItsWorkforms) {
     journal.number = 1;
     journal.fields = CWorkformDoc::NewWorkformFields();
     GetWorkformList().AddFromDefinition(journal);
-    GetWorkformSearchPath().SetDirectories(dir.Path());
     const CString src = File("OLD.DAT");
     WriteBytes(src, legacytest::WriteDatabase(LegacySource()));
     WriteBytes(File("old.bmt"), legacytest::WriteDefinitions(LegacyDefinitions()));
