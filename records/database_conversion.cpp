@@ -229,7 +229,10 @@ DBDocument* ConvertLegacyDatabase(const CString& path) {
         if (form == nullptr)
             return nullptr;
         form->SetTitleText(title);
-        CFieldSet fields = form->GetUsedFields();
+        // Exactly the definition's fields: a new workform's own set would
+        // add fields the old one never had (field 9 among them, which would
+        // offer every converted workform for the journal-title migration).
+        CFieldSet fields;
         for (int n = 1; n <= 45; ++n) {
             if (!def.uses[static_cast<std::size_t>(n)])
                 continue;

@@ -509,6 +509,41 @@ TEST_F(ConversionTest, AnOldFormatDatabaseConvertsWithItsWorkforms) {
     EXPECT_EQ(r.GetField(10).GetText(), "+");  // the migration ran with the table
 }
 
+TEST_F(ConversionTest, EveryDefinitionIsLookedAtForTheJournalTitleMigration) {
+    // Only the third definition's workform keeps journal titles in field 9.
+    std::vector<legacytest::Definition> defs(3);
+    for (int j = 0; j < 3; ++j) {
+        defs[static_cast<std::size_t>(j)].title = "Form " + std::to_string(j);
+        defs[static_cast<std::size_t>(j)].uses[1] = true;
+    }
+    defs[2].uses[9] = true;
+    legacytest::Database old = LegacySource();
+    old.records[1].workform = 22;
+    old.records[1].fields = {{9, "Nature"}};
+    const CString src = File("third.dat");
+    WriteBytes(src, legacytest::WriteDatabase(old));
+    WriteBytes(File("third.BMT"), legacytest::WriteDefinitions(defs));
+    ui.messages.QueueAnswers({IDYES});
+    ui.prompts.QueuePath(File("new.bdt"));
+    CDocument* doc = app->OpenDocumentFile(src);
+    ASSERT_NE(doc, nullptr);
+    const CWorkform* first = GetWorkformList().FindEntryByTitle("Form 0");
+    const CWorkform* second = GetWorkformList().FindEntryByTitle("Form 1");
+    const CWorkform* third = GetWorkformList().FindEntryByTitle("Form 2");
+    ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+    EXPECT_FALSE(first->HasField(9));  // the definition's fields, no others
+    EXPECT_TRUE(third->HasField(9));
+    EXPECT_EQ(migration.calls, (std::vector<std::string>{"setting " + std::to_string(first->GetID()),
+                                                         "setting " + std::to_string(second->GetID()),
+                                                         "setting " + std::to_string(third->GetID()), "load",
+                                                         "dialog", "save", "update"}));
+    DBRecord r;
+    r.m_bAutoDelete = false;
+    dynamic_cast<DBDocument*>(doc)->GetDatabase().LoadRecord(r, 1);
+    EXPECT_EQ(r.GetWorkformID(), third->GetID());
+    EXPECT_EQ(r.GetField(10).GetText(), "+");
+}
+
 TEST_F(ConversionTest, AMissingDefinitionsFileGivesWorkformOneAndSaysSo) {
     const CString src = File("nodefs.dat");
     WriteBytes(src, legacytest::WriteDatabase(LegacySource()));
