@@ -125,16 +125,19 @@ DBDocument* CopyToNewDatabase(const CString& path, UINT captionId, BOOL convertW
         hooks.step = [&progress](long handled) { return progress.Step(handled) != FALSE; };
         if (migration != nullptr)
             hooks.migrate = [migration, &table](DBRecord& r) { migration->RemapJournalTitleField(r, &table); };
+        bool noRecord = false;
         hooks.makeRecord = [&]() -> DBRecord* {
             DBRecord* r = MakeRecordDocument(*doc);
-            if (r == nullptr)
+            if (r == nullptr) {
+                noRecord = true;
                 return nullptr;
+            }
             record = std::make_unique<DBRecordReference>(r);
             return r;
         };
         outcome = DBCopyRecords(source, target, hooks);
-        if (outcome.handled > 0 && !record)
-            return nullptr;  // no record document could be made
+        if (noRecord)
+            return nullptr;  // 61700 was shown; the new database closes unseen
     }
     source.Close();
     Show(*app, *doc);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -277,6 +278,39 @@ TEST_F(DatabaseConversionTest, AFailedWriteIsReportedAndTheNewDatabaseClosedUnse
         EXPECT_EQ(frames.shown, 0);
     }
     EXPECT_EQ(Records(src), before);
+}
+
+TEST(ReportConversionErrorTest, TheCausePicksTheMessage) {
+    bxtest::ScriptedUi ui;
+    struct Case {
+        std::function<void()> raise;
+        UINT id;  // 0: nothing shown
+    } cases[] = {
+        {[] { throw CUserException(); }, 0},
+        {[] { CArchiveException::Throw(CArchiveException::endOfFile); }, 61728},
+        {[] { CArchiveException::Throw(CArchiveException::badSchema); }, 61728},
+        {[] { CArchiveException::Throw(CArchiveException::generic); }, 61697},
+        {[] { CFileException::Throw(CFileException::hardIO); }, 61733},
+        {[] { CFileException::Throw(CFileException::fileNotFound); }, 61729},
+        {[] { CFileException::Throw(CFileException::accessDenied); }, 61731},
+        {[] { CFileException::Throw(CFileException::diskFull); }, 61730},
+        {[] { CFileException::Throw(CFileException::endOfFile); }, 61697},
+    };
+    for (const Case& c : cases) {
+        ui.messages.Clear();
+        try {
+            c.raise();
+        } catch (const CException& e) {
+            ReportConversionError("/old/db.dat", e, 61697);
+        }
+        if (c.id == 0) {
+            EXPECT_TRUE(ui.messages.Messages().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.messages.Messages().size(), 1u);
+        EXPECT_EQ(ui.messages.Single().text, FormatMessageId(c.id, "/old/db.dat"));
+        EXPECT_EQ(ui.messages.Single().helpId, c.id);
+    }
 }
 
 // ---- conversions ---------------------------------------------------------------------
