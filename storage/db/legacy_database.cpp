@@ -1,6 +1,7 @@
 #include "storage/db/legacy_database.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/path_parts.h"
 #include "platform/core/exceptions.h"
@@ -367,13 +368,14 @@ LONG CLegacyDatabaseFile::NextRecordBlock(LONG after) {
 
 std::vector<BYTE> CLegacyDatabaseFile::ReadRecordData(LONG block) {
     std::vector<BYTE> data;
-    std::vector<bool> seen(static_cast<std::size_t>(m_blocks), false);
+    // The blocks of this chain so far (chains are short; a map of the whole
+    // file per record would cost more than the reading).
+    std::unordered_set<std::int64_t> seen;
     BYTE b[kBlockSize];
     bool first = true;
     for (std::int64_t at = block;;) {
-        if (at <= 0 || at >= m_blocks || seen[static_cast<std::size_t>(at)])
+        if (at <= 0 || at >= m_blocks || !seen.insert(at).second)
             ThrowDamage();
-        seen[static_cast<std::size_t>(at)] = true;
         ReadExactAt(static_cast<std::uint64_t>(at) * kBlockSize, b, kBlockSize);
         std::int64_t next = 0;
         if (m_version == 20) {
