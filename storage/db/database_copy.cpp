@@ -7,6 +7,7 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/file/paged_file_format.h"
+#include "storage/value/record_set.h"
 
 DBCopySourceFile::DBCopySourceFile() : BTPagedFile(kKind, kHighestVersion), m_recordStore(nullptr) {
     m_recordStore.Attach(this);
@@ -49,6 +50,10 @@ void DBCopySourceFile::SerializeHeader(CArchive& ar) {
     m_recordStore.Serialize(ar);
 }
 
+namespace {
+constexpr DWORD kCopyIdLimit = static_cast<DWORD>(DBRecordSet::kMaxArchivedBlocks) * DBRecordSet::kIdsPerBlock;
+}  // namespace
+
 DBCopyOutcome DBCopyRecords(DBCopySourceFile& source, DBDatabase& target, const DBCopyHooks& hooks) {
     DBCopyOutcome outcome;
     outcome.sourceCount = source.GetRecordCount();
@@ -74,7 +79,9 @@ DBCopyOutcome DBCopyRecords(DBCopySourceFile& source, DBDatabase& target, const 
     while (cursor.IsOnEntry()) {
         record->DeleteContents();
         DWORD id = 0;
-        if (store.ReadNextObject(*record, cursor, id)) {
+        // An id no record set of a database can hold is damage (a stray
+        // leaf the page scan found): left out like any unreadable record.
+        if (store.ReadNextObject(*record, cursor, id) && id < kCopyIdLimit) {
             if (hooks.migrate)
                 hooks.migrate(*record);
             bulk.AddKeeping(*record, static_cast<LONG>(id));

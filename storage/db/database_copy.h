@@ -21,7 +21,8 @@
 // DBCopyRecords walks the source's record store with the recovering reader
 // (BTIntKeyStore::ReadNextObject): a record with a missing or out-of-order
 // chunk, a damaged page or an image that does not load is skipped, and the
-// walk goes on with the next readable record. A damaged root or first leaf
+// walk goes on with the next readable record; so is a record whose id no
+// record set can hold (67,107,840 and above). A damaged root or first leaf
 // does not end it: the first record is then found by the reader's scan of
 // the file's pages. Each record read goes into the new database under the
 // same id, with its record number, workform, times and fields; the new

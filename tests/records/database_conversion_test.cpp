@@ -149,6 +149,34 @@ TEST_F(DatabaseConversionTest, ADamagedRecordIsLeftOutAndCounted) {
     EXPECT_EQ(Records(File("rebuilt.bdt")), before);
 }
 
+TEST_F(DatabaseConversionTest, ARecordUnderAnIdNoDatabaseHoldsIsLeftOut) {
+    const CString src = MakeSource(3);
+    const auto before = Records(src);
+    {
+        // A record image under an id past what record sets can hold (as a
+        // stray leaf would give), and one at the last id they can.
+        DBDatabase db;
+        db.SetPathName(src);
+        ASSERT_TRUE(db.Open(CFile::modeReadWrite | CFile::shareExclusive));
+        DBRecord r;
+        r.m_bAutoDelete = false;
+        r.SetField(4, CStyledString("stray"));
+        ASSERT_TRUE(db.GetRecordStore().WriteObject(r, 0xFFFF * 1024));
+        ASSERT_TRUE(db.GetRecordStore().WriteObject(r, 0xFFFF * 1024 - 1));
+        db.Commit();
+        db.Close();
+    }
+    ui.prompts.QueuePath(File("rebuilt.bdt"));
+    DBDocument* doc = RebuildDatabase(src);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(ui.messages.Single().text, "1 of 5 records could not be recovered.");
+    EXPECT_EQ(doc->GetDatabase().GetAllRecords().GetCount(), 4);
+    doc->OnCloseDocument();
+    const auto after = Records(File("rebuilt.bdt"));
+    EXPECT_EQ(after.size(), 4u);
+    for (const auto& [id, text] : before) EXPECT_EQ(after.at(id), text);
+}
+
 TEST_F(DatabaseConversionTest, ADamagedFirstLeafStillGivesTheOtherLeaves) {
     const CString src = MakeSource(400);
     const auto before = Records(src);
