@@ -1,12 +1,13 @@
 // The program's entry point: the application object does the rest (start-up,
 // the event loop and shut-down). Here the layers above the framework give it
-// their document classes and windows: the database document of records/ and
-// its main window, and the output style document of formatting/ (no window
-// of its own yet: a style opened for a window is refused and closed), and
-// the save dialog of saved bibliographies from output/.
+// their document classes and windows: the database document of records/, its
+// main window and its Rebuild Database command, the output style document of
+// formatting/ (no window of its own yet: a style opened for a window is
+// refused and closed), and the save dialog of saved bibliographies from output/.
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "output/ui/format_file_dialog.h"
+#include "records/database_conversion.h"
 #include "records/db_document.h"
 #include "records/ui/record_windows.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         InstallRecordWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
+        InstallDatabaseConverters(app);
     };
     return RunBibrex(argc, argv, std::move(options));
 }

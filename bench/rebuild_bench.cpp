@@ -16,6 +16,13 @@
 //                         author-title-date sort key, duplicate key), in one
 //                         transaction.
 //   sqlite/dupe_reindex   REINDEX of the duplicate-key index alone.
+//   bibrex/copy_rebuild   Rebuild Database's copy (DBCopyRecords): every
+//                         record read from the source's record store with
+//                         the recovering reader and added to a new database
+//                         under its id (DBBulkAdd), all its indexes built,
+//                         committed once. Goal: under 30 s for 100,000.
+//   sqlite/insert_select  INSERT INTO a new table with the nine indexes
+//                         SELECT * FROM the records table, one transaction.
 // Both sides start from a database built untimed from the same generated
 // records and sync their commit to disk (synchronous=FULL for SQLite). The
 // SQLite side indexes one key per record and index, so it does less than
@@ -36,6 +43,7 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
+#include "storage/db/database_copy.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/db_record_generator.h"
@@ -99,6 +107,29 @@ void BM_BibrexDupeRebuild(benchmark::State& state) {
             state.SkipWithError("rebuild failed");
     }
     db.Close();
+    state.SetItemsProcessed(state.iterations() * g_records);
+}
+
+void BM_BibrexCopyRebuild(benchmark::State& state) {
+    const std::string dest = DbPath("copy.bdt");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* f : {"copy.bdt", "copy.bdx"}) std::remove(DbPath(f).c_str());
+        state.ResumeTiming();
+        DBCopySourceFile source;
+        if (!source.OpenSource(BibrexDatabase())) {
+            state.SkipWithError("source did not open");
+            return;
+        }
+        DBDatabase target;
+        target.SetPathName(dest);
+        target.Create();
+        target.Open(kOpenRW);
+        const DBCopyOutcome outcome = DBCopyRecords(source, target, {});
+        target.Close();
+        if (outcome.copied != g_records)
+            state.SkipWithError("records were lost");
+    }
     state.SetItemsProcessed(state.iterations() * g_records);
 }
 
@@ -188,6 +219,31 @@ void SqliteReindex(benchmark::State& state, const char* sql) {
 }
 
 void BM_SqliteReindex(benchmark::State& state) { SqliteReindex(state, "REINDEX records"); }
+
+void BM_SqliteInsertSelect(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(SqliteDatabase().c_str(), &db);
+    Exec(db, "PRAGMA synchronous=FULL");
+    for (auto _ : state) {
+        Exec(db, "BEGIN");
+        Exec(db, "DROP TABLE IF EXISTS copy");
+        Exec(db,
+             "CREATE TABLE copy(id INTEGER PRIMARY KEY, number INTEGER, workform INTEGER, author TEXT, "
+             "journal TEXT, title TEXT, date TEXT, keywords TEXT, sortkey BLOB, dupkey TEXT)");
+        for (const char* sql :
+             {"CREATE INDEX c_workform ON copy(workform, id)", "CREATE INDEX c_author ON copy(author, id)",
+              "CREATE INDEX c_journal ON copy(journal, id)", "CREATE INDEX c_title ON copy(title, id)",
+              "CREATE INDEX c_date ON copy(date, id)", "CREATE INDEX c_keywords ON copy(keywords, id)",
+              "CREATE INDEX c_number ON copy(number, id)", "CREATE INDEX c_sort ON copy(sortkey)",
+              "CREATE INDEX c_dupkey ON copy(dupkey, id)"})
+            Exec(db, sql);
+        Exec(db, "INSERT INTO copy SELECT * FROM records");
+        Exec(db, "COMMIT");
+    }
+    Exec(db, "DROP TABLE IF EXISTS copy");
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * g_records);
+}
 void BM_SqliteDupeReindex(benchmark::State& state) { SqliteReindex(state, "REINDEX i_dupkey"); }
 
 // ---- reporting ------------------------------------------------------------------------
@@ -210,7 +266,8 @@ public:
 
 void PrintTable() {
     std::printf("\n%-14s %16s %16s %8s %14s\n", "workload", "bibrex rec/s", "sqlite rec/s", "ratio", "bibrex total s");
-    const std::pair<const char*, const char*> rows[] = {{"full_rebuild", "reindex"}, {"dupe_rebuild", "dupe_reindex"}};
+    const std::pair<const char*, const char*> rows[] = {
+        {"full_rebuild", "reindex"}, {"dupe_rebuild", "dupe_reindex"}, {"copy_rebuild", "insert_select"}};
     for (const auto& [mine, theirs] : rows) {
         double b = g_perSec[std::string("bibrex/") + mine];
         double s = g_perSec[std::string("sqlite/") + theirs];
@@ -243,11 +300,14 @@ int main(int argc, char** argv) {
     reg("sqlite/reindex", BM_SqliteReindex);
     reg("bibrex/dupe_rebuild", BM_BibrexDupeRebuild);
     reg("sqlite/dupe_reindex", BM_SqliteDupeReindex);
+    reg("bibrex/copy_rebuild", BM_BibrexCopyRebuild);
+    reg("sqlite/insert_select", BM_SqliteInsertSelect);
     benchmark::Initialize(&n, rest.data());
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable();
-    for (const char* f : {"rebuild.bdt", "rebuild.bdx", "rebuild.bdt-journal", "rebuild.sqlite"})
+    for (const char* f : {"rebuild.bdt", "rebuild.bdx", "rebuild.bdt-journal", "rebuild.sqlite", "copy.bdt", "copy.bdx",
+                          "copy.bdt-journal"})
         std::remove(DbPath(f).c_str());
     return 0;
 }

@@ -33,7 +33,8 @@ BEGIN_MESSAGE_MAP(CBibrexApp, CWinApp)
     ON_COMMAND(ID_FILE_OPEN, &CBibrexApp::OnFileOpen)
     ON_COMMAND(ID_FILE_DELETE, &CBibrexApp::OnFileDelete)
     ON_COMMAND(ID_IMPORT_TEXT_FILE, &CBibrexApp::OnImportTextFile)
-    ON_UPDATE_COMMAND_UI(ID_REBUILD_DATABASE, &CBibrexApp::OnUpdateNotYetAvailable)
+    ON_COMMAND(ID_REBUILD_DATABASE, &CBibrexApp::OnRebuildDatabase)
+    ON_UPDATE_COMMAND_UI(ID_REBUILD_DATABASE, &CBibrexApp::OnUpdateRebuildDatabase)
     ON_UPDATE_COMMAND_UI(ID_CONVERT_FILE, &CBibrexApp::OnUpdateNotYetAvailable)
     ON_UPDATE_COMMAND_UI(ID_OPTIONS, &CBibrexApp::OnUpdateNotYetAvailable)
     ON_UPDATE_COMMAND_UI(ID_TECHNICAL_SUPPORT, &CBibrexApp::OnUpdateNotYetAvailable)
@@ -421,6 +422,21 @@ void CBibrexApp::OnImportTextFile() {
 }
 
 void CBibrexApp::OnUpdateNotYetAvailable(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CBibrexApp::OnRebuildDatabase() {
+    if (!m_converters.rebuildDatabase)
+        return;
+    CString path;
+    if (!PromptForFileName(path, {}, AFX_IDS_OPENFILE, 0x1004, TRUE, m_pDatabaseTemplate))
+        return;
+    try {
+        m_converters.rebuildDatabase(path);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void CBibrexApp::OnUpdateRebuildDatabase(CCmdUI* pCmdUI) { pCmdUI->Enable(m_converters.rebuildDatabase ? TRUE : FALSE); }
 
 // ---- CAppDocManager ----------------------------------------------------------------------
 

@@ -12,9 +12,10 @@
 //     file_document.h);
 //   - the file prompts with their remembered folders ("Initial ... Path"
 //     settings of "Directories");
-//   - the commands it handles itself: Open, Delete, Import Text File; Rebuild
-//     Database, Convert File, Options and Technical Support stay disabled
-//     until the parts that do their work are there.
+//   - the commands it handles itself: Open, Delete, Import Text File,
+//     Rebuild Database (once the records module gave it its converter);
+//     Convert File, Options and Technical Support stay disabled until the
+//     parts that do their work are there.
 //
 // The window layer derives its application from this class and adds the
 // main frame, the start-up sequence around it and the message loop.
@@ -60,6 +61,9 @@ struct CFileConverters {
     std::function<bool(const CString& path)> isLegacyDatabase;
     std::function<CDocument*(const CString& path)> convertLegacyDatabase;
     std::function<CDocument*(const CString& path)> convertOldPunctuation;
+    // Rebuild Database on the chosen file (the command is enabled while it
+    // is set).
+    std::function<CDocument*(const CString& path)> rebuildDatabase;
 };
 
 // A path as the opens compare it: one leading double quote dropped and the
@@ -141,6 +145,10 @@ public:
     void OnFileOpen();
     void OnFileDelete();
     void OnImportTextFile();
+    // Rebuild Database: a database picked in an open dialog (title 61440,
+    // flags 0x1004) is copied into a new one by the installed converter.
+    void OnRebuildDatabase();
+    void OnUpdateRebuildDatabase(CCmdUI* pCmdUI);
     void OnUpdateNotYetAvailable(CCmdUI* pCmdUI);
 
     CFileDocTemplate* m_pDatabaseTemplate = nullptr;

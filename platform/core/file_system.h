@@ -34,6 +34,11 @@ struct FileInfo {
     std::int64_t nMtime = 0;      // seconds since 1970-01-01 UTC
     std::int64_t nMtimeNsec = 0;
     UINT nMode = 0;               // permission bits (0600 ...)
+    // Which file this is: two paths name the same file when both are equal
+    // (hard and symbolic links included). The in-memory file system numbers
+    // its files.
+    std::uint64_t nDevice = 0;
+    std::uint64_t nInode = 0;
 };
 
 // One open file. Reads and writes are positional; the caller keeps the

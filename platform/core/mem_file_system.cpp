@@ -121,6 +121,8 @@ public:
         info.nMtime = m_node->mtime;
         info.nMtimeNsec = m_node->mtimeNsec;
         info.nMode = m_node->mode;
+        info.nDevice = 1;
+        info.nInode = reinterpret_cast<std::uintptr_t>(m_node.get());
         return 0;
     }
 
@@ -243,6 +245,8 @@ int CMemFileSystem::Stat(const CString& path, FileInfo& info) {
     info.nMtime = it->second->mtime;
     info.nMtimeNsec = it->second->mtimeNsec;
     info.nMode = it->second->mode;
+    info.nDevice = 1;
+    info.nInode = reinterpret_cast<std::uintptr_t>(it->second.get());
     return 0;
 }
 

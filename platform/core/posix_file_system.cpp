@@ -37,6 +37,8 @@ void FillInfo(const struct stat& st, FileInfo& info) {
     info.nMtime = st.st_mtim.tv_sec;
     info.nMtimeNsec = st.st_mtim.tv_nsec;
     info.nMode = st.st_mode & 07777;
+    info.nDevice = static_cast<std::uint64_t>(st.st_dev);
+    info.nInode = static_cast<std::uint64_t>(st.st_ino);
 }
 
 // True when another open holds a read lock on the byte at off (that is, a

@@ -86,19 +86,32 @@ void DBBulkAdd::Begin() {
 void DBBulkAdd::Add(DBRecord& record) {
     if (!m_bAdding)
         throw CNotSupportedException();
+    const std::int32_t now = DBRecord::CurrentTime();
+    record.SetCreated(now);
+    record.SetModified(now);
+    record.SetRecordNumber(m_nNextNumber);
+    Store(record, m_db.GetFreeRecordNumber());
+    m_nNextNumber += m_db.GetRecordNumberIncrement();
+}
+
+void DBBulkAdd::AddKeeping(DBRecord& record, LONG id) {
+    if (!m_bAdding)
+        throw CNotSupportedException();
+    Store(record, id);
+    // A record added later without a number follows every kept one.
+    const LONG after = record.GetRecordNumber() + m_db.GetRecordNumberIncrement();
+    if (after > m_nNextNumber)
+        m_nNextNumber = after;
+}
+
+void DBBulkAdd::Store(DBRecord& record, LONG id) {
     try {
-        const std::int32_t now = DBRecord::CurrentTime();
-        record.SetCreated(now);
-        record.SetModified(now);
-        record.SetRecordNumber(m_nNextNumber);
-        const LONG id = m_db.GetFreeRecordNumber();
         // The sort slots keep no keys while adding; the gathering pass
         // below needs to see which ones are built.
         SetSlotsBuilt(false);
         m_db.AddRecord(record, id);
         SetSlotsBuilt(true);
         m_pRebuild->ProcessRecord(record);
-        m_nNextNumber += m_db.GetRecordNumberIncrement();
         ++m_nAdded;
     } catch (...) {
         SetSlotsBuilt(true);

@@ -55,6 +55,10 @@ public:
     // belong to the database (InitNew done, fields filled). A failure rolls
     // the database back and throws; the bulk add is over then.
     void Add(DBRecord& record);
+    // Stores a record under the given free id as it is: its record number,
+    // workform and times are kept (a copy of a record from another
+    // database). Failures as for Add.
+    void AddKeeping(DBRecord& record, LONG id);
     // Writes every gathered index and commits. Throws on failure, with the
     // database rolled back.
     void Commit();
@@ -69,6 +73,7 @@ private:
     void SuspendUpkeep();
     void ResumeUpkeep();
     void SetSlotsBuilt(bool built);
+    void Store(DBRecord& record, LONG id);
 
     DBDatabase& m_db;
     std::unique_ptr<DBRebuildOperation> m_pRebuild;

@@ -151,6 +151,17 @@ void DBDatabase::AttachStores() {
 
 void DBDatabase::SetKeyFileRebuilder(DBKeyFileRebuilder rebuilder) { g_rebuilder = rebuilder; }
 
+namespace {
+DBOldVersionConverter& OldVersionConverter() {
+    static DBOldVersionConverter converter;
+    return converter;
+}
+}  // namespace
+
+void DBDatabase::SetOldVersionConverter(DBOldVersionConverter converter) {
+    OldVersionConverter() = std::move(converter);
+}
+
 // ---- file operations ------------------------------------------------------------------
 
 void DBDatabase::SetPathName(const CString& path) {
@@ -382,9 +393,16 @@ BOOL DBDatabase::Open(UINT nOpenFlags, CFileException* pError) {
         // Declining leaves the file exactly as it was: nothing is written.
         CloseWithoutWriting();
         if (AfxMessageBox(FormatMessageId(kMsgConvert, FromUtf8(m_strPathName)), MB_YESNO | MB_ICONQUESTION) ==
-            IDYES) {
-            // The conversion by copying comes with the rebuild module; until
-            // then the old file stays as it is.
+            IDYES &&
+            OldVersionConverter()) {
+            // The old file is only read; what the conversion makes opens in
+            // a window of its own, and this open ends silently either way.
+            const DBOldVersionConverter convert = OldVersionConverter();
+            try {
+                convert(m_strPathName);
+            } catch (const CException& e) {
+                ReportException(e);
+            }
         }
         throw CUserException();
     }

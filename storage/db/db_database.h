@@ -77,6 +77,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -127,6 +128,11 @@ public:
 // installed replaces RunKeyFileRebuild (key_file_rebuild.h), the one the
 // database runs otherwise.
 using DBKeyFileRebuilder = bool (*)(DBDatabase& database, UINT captionId);
+
+// Converts a database of an earlier paged version (below 1024) into a new
+// one after the user agreed to it at open (the records module installs it
+// while the conversion is offered). It reports its own failures.
+using DBOldVersionConverter = std::function<void(const CString& path)>;
 
 class DBDatabase : public BTPagedFile {
 public:
@@ -284,6 +290,8 @@ public:
     // another was installed).
     DBDuplicateIndex* GetDuplicateIndex() const { return m_pDupeIndex; }
     static void SetKeyFileRebuilder(DBKeyFileRebuilder rebuilder);
+    // The converter behind Yes to 5137 (empty: Yes changes nothing).
+    static void SetOldVersionConverter(DBOldVersionConverter converter);
     // Rebuilds the key file over all records with a progress caption.
     // FALSE when it failed or was cancelled.
     bool RebuildKeyFile(UINT captionId);

@@ -319,7 +319,21 @@ void BTIntKeyStore::SkipToNextObject(BTreeCursor& cursor, DWORD afterId) {
     FindNextObjectInFile(cursor, afterId);
 }
 
-void BTIntKeyStore::FindNextObjectInFile(BTreeCursor& cursor, DWORD afterId) {
+void BTIntKeyStore::SeekFirstObject(BTreeCursor& cursor) {
+    if (GetRoot() == 0) {
+        cursor.SetPosition(0, 0, BTreeCursor::pastLast);
+        return;
+    }
+    try {
+        const std::vector<BYTE> key = Prefix(0);
+        Seek(cursor, key.data(), static_cast<int>(key.size()));
+        return;
+    } catch (const BTDamageException&) {
+    }
+    FindNextObjectInFile(cursor, 0, true);
+}
+
+void BTIntKeyStore::FindNextObjectInFile(BTreeCursor& cursor, DWORD afterId, bool anyId) {
     BTPagedFile* file = GetFile();
     bool found = false;
     DWORD bestId = 0;
@@ -340,7 +354,7 @@ void BTIntKeyStore::FindNextObjectInFile(BTreeCursor& cursor, DWORD afterId) {
             for (int slot = 0; slot < count; ++slot) {
                 const BYTE* e = d + U16(d + btree::kSlot0Offset - 2 * slot);
                 const DWORD eid = U32(e);
-                if (eid > afterId && ChunkOf(e, kIntPrefix) == 0) {
+                if ((anyId || eid > afterId) && ChunkOf(e, kIntPrefix) == 0) {
                     if (!found || eid < bestId) {
                         found = true;
                         bestId = eid;

@@ -161,6 +161,12 @@ public:
     // file's pages) that holds the smallest greater id, so repeated calls
     // visit every readable object once and in id order.
     BOOL ReadNextObject(CObject& object, BTreeCursor& cursor, DWORD& id);
+    // Puts the cursor on the first entry of the store for ReadNextObject:
+    // through the tree, or, when the way to the first leaf is damaged, on
+    // the sound leaf (found by scanning the file's pages) that holds the
+    // smallest first chunk. Past the end when the store is empty or no
+    // sound leaf holds one.
+    void SeekFirstObject(BTreeCursor& cursor);
 
     // The id of the entry under the cursor (0 when it is on none).
     static DWORD GetIntKey(const BTreeCursor& cursor);
@@ -172,7 +178,8 @@ protected:
 
 private:
     void SkipToNextObject(BTreeCursor& cursor, DWORD afterId);
-    void FindNextObjectInFile(BTreeCursor& cursor, DWORD afterId);
+    // anyId: every id counts, afterId is not looked at.
+    void FindNextObjectInFile(BTreeCursor& cursor, DWORD afterId, bool anyId = false);
 };
 
 class BTIntPairKeyStore : public BTObjectStore {

@@ -440,12 +440,40 @@ TEST_F(OpenFilesTest, TheStandardWorkformsLoadFromTheProgramsFormsFolder) {
 }
 
 TEST_F(OpenFilesTest, CommandsOfLaterPartsAreDisabled) {
-    for (UINT id : {ID_REBUILD_DATABASE, ID_CONVERT_FILE, ID_OPTIONS, ID_TECHNICAL_SUPPORT}) {
+    for (UINT id : {ID_CONVERT_FILE, ID_OPTIONS, ID_TECHNICAL_SUPPORT}) {
         CCmdUI cmd(id);
         EXPECT_TRUE(app->OnUpdateCommand(&cmd));
         EXPECT_FALSE(cmd.m_bEnabled) << id;
         EXPECT_FALSE(app->HasCommand(id));
     }
+}
+
+TEST_F(OpenFilesTest, RebuildDatabaseAsksForTheDatabaseAndHandsItToTheConverter) {
+    CCmdUI before(ID_REBUILD_DATABASE);
+    EXPECT_TRUE(app->OnUpdateCommand(&before));
+    EXPECT_FALSE(before.m_bEnabled);  // nothing to rebuild with yet
+
+    std::vector<CString> rebuilt;
+    app->m_converters.rebuildDatabase = [&](const CString& path) -> CDocument* {
+        rebuilt.push_back(path);
+        throw CFileException(CFileException::diskFull, -1, "/db/new.bdt");
+    };
+    CCmdUI after(ID_REBUILD_DATABASE);
+    EXPECT_TRUE(app->OnUpdateCommand(&after));
+    EXPECT_TRUE(after.m_bEnabled);
+
+    ui.prompts.QueueCancel();
+    app->OnRebuildDatabase();
+    EXPECT_TRUE(rebuilt.empty());
+    ui.prompts.QueuePath("/db/old.bdt");
+    app->OnRebuildDatabase();
+    EXPECT_EQ(rebuilt, (std::vector<CString>{"/db/old.bdt"}));
+    const FilePromptRequest& req = ui.prompts.Requests().back();
+    EXPECT_TRUE(req.open);
+    EXPECT_TRUE(req.mustExist);
+    EXPECT_EQ(req.title, "Open");
+    // What the rebuild throws is reported, not passed on.
+    EXPECT_EQ(ui.messages.Messages().size(), 1u);
 }
 
 TEST_F(OpenFilesTest, ImportTextFileAsksWhenTheFileIsMissing) {

@@ -10,6 +10,7 @@
 #include "tools/bxdb/commands.h"
 
 class DBDatabase;
+class DBRecord;
 struct CStyleRun;
 
 namespace bxdb {
@@ -20,6 +21,15 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err);
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Every index entry of the database, one line each (dump_indexes.cpp).
 void DumpIndexes(DBDatabase& db, std::ostream& out);
+// The field and run lines of one record as dump --records prints them.
+void DumpRecordFields(std::ostream& out, const DBRecord& record);
+// bxdb rebuild SRC DEST: every readable record of SRC copied into the new
+// database DEST (which must not exist): 0, or 2 with "error: ..." when SRC or
+// DEST is refused.
+int RebuildCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb legacy-dump FILE: a database of the old block format as converted:
+// 0, 1 on damage (after the records read), 2 when FILE is not one.
+int LegacyDumpCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb stats FILE
 int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb verify-indexes FILE: 0 when every index equals its recomputation

@@ -56,6 +56,12 @@ void DumpRecord(std::ostream& out, DBDatabase& db, LONG id) {
     db.LoadRecord(r, id);
     out << "record " << id << ": number " << r.GetRecordNumber() << ", workform " << r.GetWorkformID()
         << ", created " << r.GetCreated() << ", modified " << r.GetModified() << "\n";
+    DumpRecordFields(out, r);
+}
+
+}  // namespace
+
+void DumpRecordFields(std::ostream& out, const DBRecord& r) {
     for (int f = 1; f <= kRecordFieldCount; ++f) {
         const CStyledString& s = r.GetField(f);
         if (s.IsEmpty())
@@ -65,8 +71,6 @@ void DumpRecord(std::ostream& out, DBDatabase& db, LONG id) {
         for (int i = 0; i < runs.GetSize(); ++i) out << "    " << RunLine(runs[i]) << "\n";
     }
 }
-
-}  // namespace
 
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
     bool records = false;

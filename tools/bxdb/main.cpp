@@ -36,6 +36,10 @@ const Command kCommands[] = {
     {"verify-indexes", bxdb::VerifyIndexesCommand,
      "verify-indexes FILE  recompute every index from the records and compare"},
     {"search", bxdb::SearchCommand, "search FILE EXPR [--stats]  the record numbers a search expression finds"},
+    {"rebuild", bxdb::RebuildCommand,
+     "rebuild SRC DEST  every readable record of SRC copied into the new database DEST"},
+    {"legacy-dump", bxdb::LegacyDumpCommand,
+     "legacy-dump FILE  a database of the old block format as it converts (exit 1 on damage, 2 when not one)"},
     {"rtf", bxdb::RtfCommand,
      "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},

@@ -460,6 +460,28 @@ TEST_F(DatabaseFixture, FilesBelowVersion1024AreOfferedTheConversionAndLeftAlone
         EXPECT_EQ(ui.messages.Single().text, FormatMessageId(5137, path));
         EXPECT_EQ(ReadAll(path), data);
     }
+
+    // With a converter installed, Yes hands it the path, with the file
+    // closed (it can be opened exclusively); No does not. Its failure is
+    // reported and the open still ends silently.
+    std::vector<CString> converted;
+    DBDatabase::SetOldVersionConverter([&](const CString& p) {
+        CFile probe;
+        EXPECT_TRUE(probe.Open(p, CFile::modeRead | CFile::shareExclusive));
+        converted.push_back(p);
+        throw CFileException(CFileException::diskFull, -1, p);
+    });
+    for (int answer : {IDNO, IDYES}) {
+        ui.messages.Clear();
+        ui.messages.QueueAnswers({answer});
+        DBDatabase db;
+        db.SetPathName(path);
+        EXPECT_THROW(db.Open(kOpenRW), CUserException);
+        EXPECT_EQ(ui.messages.Messages().size(), answer == IDYES ? 2u : 1u);
+    }
+    DBDatabase::SetOldVersionConverter(nullptr);
+    EXPECT_EQ(converted, (std::vector<CString>{path}));
+    EXPECT_EQ(ReadAll(path), data);
 }
 
 TEST_F(DatabaseFixture, MissingKeyFileIsRebuiltAfterTheQuestion) {

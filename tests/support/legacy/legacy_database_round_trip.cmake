@@ -1,0 +1,33 @@
+# Writes an old-format database with bx_legacy_gen and compares what
+# `bxdb legacy-dump` prints for it (stdout and exit code) with what the
+# writer says it wrote. Arguments: GEN, BXDB, OUT, VERSION, MAC (--mac or
+# empty), RECORDS, SEED, BMT (definitions, 0 for no ".BMT"), HOSTILE (or
+# empty).
+set(args ${OUT} --version ${VERSION} --records ${RECORDS} --seed ${SEED})
+if(MAC)
+  list(APPEND args ${MAC})
+endif()
+if(BMT GREATER 0)
+  list(APPEND args --bmt ${BMT})
+endif()
+if(HOSTILE)
+  list(APPEND args --hostile ${HOSTILE})
+endif()
+execute_process(COMMAND ${GEN} ${args} OUTPUT_VARIABLE expected RESULT_VARIABLE gen_rc)
+if(NOT gen_rc EQUAL 0)
+  message(FATAL_ERROR "bx_legacy_gen failed: ${gen_rc}")
+endif()
+set(expected_rc 0)
+if(HOSTILE STREQUAL "free-cycle" OR HOSTILE STREQUAL "chain-cycle" OR HOSTILE STREQUAL "past-end")
+  set(expected_rc 1)
+endif()
+execute_process(COMMAND ${BXDB} legacy-dump ${OUT} OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE rc)
+if(NOT rc EQUAL expected_rc)
+  message(FATAL_ERROR "legacy-dump exited ${rc}, not ${expected_rc}: ${errors}")
+endif()
+if(NOT actual STREQUAL expected)
+  file(WRITE ${OUT}.expected "${expected}")
+  file(WRITE ${OUT}.actual "${actual}")
+  message(FATAL_ERROR "legacy-dump differs from the writer: diff ${OUT}.expected ${OUT}.actual")
+endif()
+message("legacy dump as written")
