@@ -1,44 +1,95 @@
 #include "output/output_writer.h"
 
+#include <cstring>
+
+#include "platform/core/file.h"
+
+IMPLEMENT_DYNAMIC(COutputWriter, CObject)
+IMPLEMENT_DYNAMIC(CFileOutputWriter, COutputWriter)
+
 namespace {
-bool IsCut(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+bool IsCuttingCharacter(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 }  // namespace
 
 void COutputWriter::Write(const char* text, int length) {
+    SplitControls(text, length, [this](const char* piece, int n) { WriteText(piece, n); });
+}
+
+void COutputWriter::WriteString(const char* text) {
+    Write(text, static_cast<int>(std::strlen(text)));
+}
+
+void COutputWriter::WriteChar(char c) { Write(&c, 1); }
+
+void COutputWriter::SplitControls(const char* text, int length, CPieceSink sink) {
     int start = 0;
     for (int i = 0; i < length; ++i) {
-        if (IsCut(text[i])) {
-            WriteText(text + start, i + 1 - start);
+        if (IsCuttingCharacter(text[i])) {
+            sink(text + start, i + 1 - start);
             start = i + 1;
         }
     }
-    if (start < length) WriteText(text + start, length - start);
+    if (start < length) sink(text + start, length - start);
 }
 
+void COutputWriter::WriteText(const char*, int) {}
+
 CFileOutputWriter::~CFileOutputWriter() {
+    try {
+        FlushBytes();
+    } catch (const CException&) {
+        // Nothing can report it from a destructor; EndDocument would have.
+    }
     if (ownsFile) delete file;
 }
 
 void CFileOutputWriter::OpenFile(const char* path) {
-    file = new CFile();
-    ownsFile = TRUE;
+    auto opened = std::make_unique<CFile>();
     CFileException error;
-    if (!file->Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
-}
-
-void CTextWriter::WriteText(const char* piece, int length) {
-    if (file == nullptr || length <= 0) return;
-    const char last = piece[length - 1];
-    if (last == '\n' || last == '\r') {
-        file->Write(piece, static_cast<UINT>(length - 1));
-        file->Write("\r\n", 2);
-        if (last == '\r' && para.spaceAfter >= 1 && para.spaceAfter <= 3)
-            for (int i = 0; i < para.spaceAfter; ++i) file->Write("\r\n", 2);
-    } else {
-        file->Write(piece, static_cast<UINT>(length));
+    if (!opened->Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
+                      &error)) {
+        throw error;
     }
+    if (ownsFile) delete file;
+    m_pending.clear();
+    file = opened.release();
+    ownsFile = TRUE;
 }
 
-void CTextWriter::EndDocument() {
-    if (ownsFile && file != nullptr) file->Close();
+void CFileOutputWriter::AttachFile(CFile* attached) {
+    if (ownsFile) delete file;
+    m_pending.clear();
+    file = attached;
+    ownsFile = FALSE;
+}
+
+void CFileOutputWriter::EndBody() { FlushBytes(); }
+
+void CFileOutputWriter::PutBytes(const char* bytes, std::size_t count) {
+    m_pending.append(bytes, count);
+    if (m_pending.size() >= kGatherLimit) FlushBytes();
+}
+
+void CFileOutputWriter::FlushBytes() {
+    if (m_pending.empty()) return;
+    if (file == nullptr) {
+        // No file to take them: they are dropped, as writes to nothing are.
+        m_pending.clear();
+        return;
+    }
+    // Cleared before the write: bytes a failed write may have left half
+    // written are not offered again.
+    CString bytes;
+    bytes.swap(m_pending);
+    file->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+void CFileOutputWriter::CloseOwnedFile() {
+    FlushBytes();
+    // The file object itself stays until the writer is deleted.
+    if (ownsFile && file != nullptr && file->IsOpen()) file->Close();
 }

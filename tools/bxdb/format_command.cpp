@@ -17,7 +17,7 @@
 
 #include "formatting/output_style_doc.h"
 #include "formatting/record_formatter.h"
-#include "output/output_writer.h"
+#include "output/text_writer.h"
 #include "platform/core/mem_file.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
