@@ -69,7 +69,6 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
         err << "usage: bxdb format FILE.bdt STYLE.bos [--out PATH] [--utf8]\n";
         return 2;
     }
-    PrintMessages messages(err);
     std::ostringstream openErrors;
     std::unique_ptr<DBDatabase> db = OpenDatabase(paths[0], false, openErrors);
     if (!db) {
@@ -78,6 +77,8 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         return Error(err, text);
     }
+    // After the database's open, which installs a message box of its own.
+    PrintMessages messages(err);
     COutputStyleDoc style;
     style.m_bAutoDelete = false;
     if (!style.OpenFile(paths[1], kOpenReadOnly))
