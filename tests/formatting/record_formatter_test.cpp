@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -221,6 +222,39 @@ TEST_F(FormatterTest, EveryEntryEndsItsParagraphWithTheDefaultSpaceAfter) {
         o.spaceAfter = c.spaceAfter;
         EXPECT_EQ(Format(recs, o), c.expected) << c.spaceAfter;
     }
+}
+
+TEST_F(FormatterTest, AHeadingIsWrittenBeforeTheNextEntryAndCanRestartTheNumbers) {
+    Section(COutputStyleDoc::kDefaultSection, "<4>");
+    RecordingWriter writer;
+    writer.page.para.leftIndent = 360;
+    CBibliographyFormatter formatter(style, nullptr, 1);
+    formatter.SetWriter(&writer);
+    formatter.GetNumbering().Set(1, 0, CStyledString(""), CStyledString(". "));
+    formatter.Begin("");
+    formatter.FormatRecord(*MakeRecord({0, 11, {{4, "A"}}}));
+    formatter.FormatRecord(*MakeRecord({0, 12, {{4, "B"}}}));
+    CHeadingFields& heading = formatter.Heading();
+    heading.pending = TRUE;
+    heading.lead = CStyledString("== ");
+    heading.term = CStyledString("Cats");
+    heading.termStyle = CStyleRun(kStyleBold, 0, "", 0);
+    heading.count = TRUE;
+    heading.recordNumber = TRUE;
+    heading.separatorChoice = 2;
+    heading.closing = CStyledString("\r");
+    heading.restartNumbering = TRUE;
+    formatter.Restart(FALSE);
+    formatter.FormatRecord(*MakeRecord({0, 13, {{4, "C"}}}));
+    formatter.FormatRecord(*MakeRecord({0, 14, {{4, "D"}}}));
+    formatter.End();
+    EXPECT_EQ(writer.all, "1. \tA\r2. \tB\r== Cats   (1)   13\r1. \tC\r2. \tD\r");
+    const auto bold = std::find_if(writer.pieces.begin(), writer.pieces.end(),
+                                   [](const fmttest::WrittenPiece& p) { return p.text == "Cats"; });
+    ASSERT_NE(bold, writer.pieces.end());
+    EXPECT_EQ(bold->style, kStyleBold);
+    EXPECT_FALSE(heading.pending);
+    EXPECT_EQ(writer.para.leftIndent, 360);  // the default paragraph is back
 }
 
 TEST_F(FormatterTest, TheWriterIsDrivenInItsOrder) {
