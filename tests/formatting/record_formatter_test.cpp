@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +125,9 @@ protected:
         BOOL alternate = FALSE;
         CString path;
         CDocument* journals = nullptr;
+        CFieldSet printed{CFieldSet::kAllFields};
+        // Looks at the formatter after the records, before End.
+        std::function<void(CBibliographyFormatter&)> after;
     };
 
     // The text writer's bytes for the records formatted in one run.
@@ -137,8 +141,10 @@ protected:
         formatter.SetNumberingFlag(o.numbered);
         formatter.SetAlternateTextFlag(o.alternate);
         formatter.GetNumbering().Set(o.numbered, o.alignment, CStyledString("["), CStyledString("]"));
+        formatter.SetPrintedFields(o.printed);
         formatter.Begin(o.path);
         for (const Rec& r : recs) formatter.FormatRecord(*MakeRecord(r));
+        if (o.after) o.after(formatter);
         formatter.End();
         const std::vector<BYTE>& bytes = file.GetBytes();
         return std::string(bytes.begin(), bytes.end());
@@ -188,22 +194,14 @@ TEST_F(FormatterTest, EntryNumbersFollowTheAlignmentAndTheCounterAlwaysAdvances)
         o.start = 5;
         EXPECT_EQ(Format(recs, o), c.expected) << c.numbered << " " << c.alignment;
     }
-    // With numbering off the counter still moves: a citation number of the
-    // second entry is 2.
-    Section(COutputStyleDoc::kDefaultSection, "<4>");
-    CMemFile file;
-    CTextWriter writer;
-    writer.AttachFile(&file);
-    CBibliographyFormatter formatter(style, nullptr, 1);
-    formatter.SetWriter(&writer);
-    formatter.SetNumberingFlag(FALSE);
-    formatter.Begin("");
-    formatter.FormatRecord(*MakeRecord(recs[0]));
-    formatter.FormatRecord(*MakeRecord(recs[1]));
-    EXPECT_EQ(formatter.m_nEntryCounter, 3);
-    formatter.Restart(TRUE);
-    EXPECT_EQ(formatter.m_nEntryCounter, 1);
-    formatter.End();
+    // With numbering off the counter still moves.
+    Options o;
+    o.after = [](CBibliographyFormatter& formatter) {
+        EXPECT_EQ(formatter.m_nEntryCounter, 3);
+        formatter.Restart(TRUE);
+        EXPECT_EQ(formatter.m_nEntryCounter, 1);
+    };
+    Format(recs, o);
 }
 
 TEST_F(FormatterTest, EveryEntryEndsItsParagraphWithTheDefaultSpaceAfter) {
@@ -380,20 +378,9 @@ TEST_F(FormatterTest, GroupsPrintOnlyAroundFieldsThatPrint) {
 
 TEST_F(FormatterTest, FieldsOutsideThePrintedSetOrPastFortyFivePrintNothing) {
     Section(COutputStyleDoc::kDefaultSection, "<RN>: <4>|; <11>|; <CN>");
-    CMemFile file;
-    CTextWriter writer;
-    writer.AttachFile(&file);
-    CBibliographyFormatter formatter(style, nullptr, 1);
-    formatter.SetWriter(&writer);
-    formatter.SetNumberingFlag(FALSE);
-    CFieldSet printed(CFieldSet::kAllFields);
-    printed.Remove(11);
-    formatter.SetPrintedFields(printed);
-    formatter.Begin("");
-    formatter.FormatRecord(*MakeRecord({0, 42, {{4, "Title"}, {11, "hidden"}}}));
-    formatter.End();
-    const std::vector<BYTE>& bytes = file.GetBytes();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "42: Title\r\n");
+    Options o;
+    o.printed.Remove(11);
+    EXPECT_EQ(Format({{0, 42, {{4, "Title"}, {11, "hidden"}}}}, o), "42: Title\r\n");
 }
 
 TEST_F(FormatterTest, TheCitationNumberIsTheNumberOfTheEntryBeingFormatted) {
