@@ -2,9 +2,11 @@
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/ and
 // its main window, and the output style document of formatting/ (no window
-// of its own yet: a style opened for a window is refused and closed).
+// of its own yet: a style opened for a window is refused and closed), and
+// the save dialog of saved bibliographies from output/.
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
+#include "output/ui/format_file_dialog.h"
 #include "records/db_document.h"
 #include "records/ui/record_windows.h"
 
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
                                        CObject* pHint) {
         UpdateAllRecordDocuments(databaseTemplate, pSender, lHint, pHint);
     };
-    options.installWindows = [](CBibrexWinApp& app) { InstallRecordWindows(app); };
+    options.installWindows = [](CBibrexWinApp& app) {
+        InstallRecordWindows(app);
+        // The save dialog of saved bibliographies, for the program's life.
+        static QtFormatFilePromptScope formatFilePrompts;
+    };
     return RunBibrex(argc, argv, std::move(options));
 }

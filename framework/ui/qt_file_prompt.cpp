@@ -15,12 +15,14 @@ QString PathToQString(const CString& path) { return QString::fromUtf8(path.data(
 CString QStringToPath(const QString& path) { return path.toUtf8().toStdString(); }
 
 // "Databases (*.bdt)" -> "Databases": the pattern list Qt would read from
-// the name is replaced by the filter's own.
+// the name is replaced by the filter's own. Words in parentheses that hold
+// no wildcard are part of the name ("Microsoft Word (Rich Text Format)").
 QString NameWithoutPatterns(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.endsWith(')')) {
         const int open = trimmed.lastIndexOf('(');
-        if (open > 0) return trimmed.left(open).trimmed();
+        const QString inside = trimmed.mid(open + 1);
+        if (open > 0 && (inside.contains('*') || inside.contains('?'))) return trimmed.left(open).trimmed();
     }
     return trimmed;
 }

@@ -38,6 +38,9 @@ TEST(QtFilePrompt, FiltersBecomeQtNameFiltersListingEachPatternOnce) {
     // A pattern repeated, also in another letter case, is listed once.
     EXPECT_EQ(FilterToQtNameFilters("Any Bibrex File|*.bdt;*.bjl;*.bjl;*.BDT|"),
               (QStringList{"Any Bibrex File (*.bdt *.bjl)"}));
+    // Words in parentheses without a wildcard belong to the name.
+    EXPECT_EQ(FilterToQtNameFilters("Microsoft Word (Rich Text Format)|*.rtf|Text Only|*.txt||"),
+              (QStringList{"Microsoft Word (Rich Text Format) (*.rtf)", "Text Only (*.txt)"}));
     EXPECT_TRUE(FilterToQtNameFilters("").isEmpty());
 }
 
