@@ -59,6 +59,35 @@ TEST(OutputSink, MergesPunctuationWhereTextsMeet) {
     }
 }
 
+TEST(OutputSink, EachJoinReachesTheWriterInThesePiecesAndFonts) {
+    struct PieceCase {
+        std::vector<Step> steps;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<PieceCase> cases = {
+        {{{'A', "Smith, J."}, {'W', ". 1990"}, {'R', ""}}, {"Smith, J.", " 1990"}},
+        {{{'A', "Smith, J."}, {'W', " 1990."}, {'R', ""}}, {"Smith, J.", " 1990."}},
+        {{{'A', "Title,"}, {'W', ". Journal"}, {'R', ""}}, {"Title", ". Journal"}},
+        {{{'A', "Title, "}, {'W', ", Journal"}, {'R', ""}}, {"Title", ",  Journal"}},
+        {{{'A', "Title."}, {'W', ","}, {'R', ""}}, {"Title.", ","}},
+        {{{'A', "Title. "}, {'W', ","}, {'R', ""}}, {"Title. "}},
+        {{{'A', "Pages, "}, {'R', ""}}, {"Pages", ", "}},
+        {{{'A', "x."}, {'W', "  "}, {'W', ","}, {'R', ""}}, {"x.", "  "}},
+    };
+    for (const PieceCase& c : cases) {
+        RecordingWriter writer;
+        RunSteps(c.steps, writer);
+        std::vector<std::string> pieces;
+        for (const auto& p : writer.pieces) {
+            pieces.push_back(p.text);
+            EXPECT_EQ(p.face, "Times New Roman");
+            EXPECT_EQ(p.size, 12);
+            EXPECT_EQ(p.style, 0);
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.steps[0].text << " + " << c.steps[1].text;
+    }
+}
+
 TEST(OutputSink, AHeldEndIsNotWrittenUntilWhatFollowsIsKnown) {
     RecordingWriter writer;
     COutputSink sink(&writer);
