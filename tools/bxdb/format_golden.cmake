@@ -1,6 +1,7 @@
 # bxdb add and bxdb format over the golden style: the records of
 # golden_records.txt formatted by golden_style.txt give golden_output.txt
-# byte for byte, and the section that does not parse is reported once.
+# byte for byte, and the section that does not parse is reported once; a bad
+# records file adds nothing, and files that do not open are errors.
 #   cmake -DBXDB=... -DFIXTURES=tests/fixtures/formatting -DWORK=folder -P format_golden.cmake
 function(run)
   execute_process(COMMAND ${BXDB} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -39,4 +40,17 @@ string(FIND "${out}" "[1]\tSmith, J. the Art of War. Nature (12)1990." pos)
 if(NOT pos EQUAL 0)
   message(FATAL_ERROR "stdout began: ${out}")
 endif()
+# Errors: a line that is neither "form: N" nor "NN: text" adds nothing; a
+# database or style that does not open is "error: ..." with exit code 2.
+file(WRITE ${WORK}/bad.txt "form: 0\n04: fine\n\nnot a field line\n")
+execute_process(COMMAND ${BXDB} add ${WORK}/bad.bdt ${WORK}/bad.txt RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 2 OR NOT err MATCHES "^error: line 4: " OR EXISTS ${WORK}/bad.bdt)
+  message(FATAL_ERROR "a bad records file: exit ${code}, ${err}")
+endif()
+foreach(pair "${WORK}/missing.bdt;${WORK}/golden.bos" "${WORK}/golden.bdt;${WORK}/missing.bos")
+  execute_process(COMMAND ${BXDB} format ${pair} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 2 OR NOT err MATCHES "(^|\n)error: [^\n]+" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "format ${pair}: exit ${code}, ${out}${err}")
+  endif()
+endforeach()
 message(STATUS "bxdb format matches its golden output")
