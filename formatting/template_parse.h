@@ -38,15 +38,12 @@
 #include <vector>
 
 #include "platform/core/types.h"
+#include "storage/value/field_codes.h"
 
 // The parsed codes of the generic fields and the record number.
 enum : BYTE {
     kFieldCodeRecordNumber = 0,
-    kFieldCodeAuthorTitle = 250,
     kFieldCodeCitationNumber = 251,
-    kFieldCodeDate = 253,
-    kFieldCodeTitle = 254,
-    kFieldCodeAuthor = 255,
 };
 
 inline constexpr int kFieldCodeTableSize = 51;

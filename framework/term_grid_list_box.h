@@ -32,6 +32,7 @@
 #include "framework/document_ptr.h"
 #include "framework/grid_list_box.h"
 #include "storage/tree/btree.h"
+#include "storage/value/styled_string.h"
 
 class BTStringKeyStore;
 class CStyledString;
@@ -156,6 +157,9 @@ public:
     virtual BTStringKeyStore* GetListTree() = 0;
     // FALSE when the entry's object cannot be read.
     virtual BOOL ReadListEntry(const BTreeCursor& cursor, std::array<CString, 3>& texts) = 0;
+    // The entry whose key is the key of text: result = its second text with
+    // its runs (a journal's abbreviation); no such entry: result = text.
+    virtual void LookupEntry(const CStyledString& text, CStyledString& result) = 0;
 
 protected:
     ~IListDocument() = default;

@@ -51,6 +51,7 @@
 #include "platform/core/document.h"
 #include "platform/core/exceptions.h"
 #include "resources/commands.h"
+#include "storage/value/field_codes.h"
 #include "storage/value/styled_string.h"
 
 class DBDatabase;
@@ -65,11 +66,6 @@ inline constexpr BYTE kRecordImageEnd = 0xFF;
 inline constexpr UINT kSaveSkipDuplicate = 1;  // a duplicate is skipped silently
 inline constexpr UINT kSaveAskDuplicate = 2;   // ask before storing a new duplicate
 
-// Pseudo-field codes, as bytes.
-inline constexpr int kFieldCodeAuthor = 255;
-inline constexpr int kFieldCodeAuthorTitle = 250;
-inline constexpr int kFieldCodeTitle = 254;
-inline constexpr int kFieldCodeDate = 253;
 
 // Update hints.
 inline constexpr long kHintRecordsChanged = 0x8000;

@@ -7,6 +7,7 @@
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
 #include "base/path_parts.h"
+#include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "storage/db/db_database.h"
 #include "storage/db/workform.h"
@@ -135,6 +136,20 @@ std::string RunLine(const CStyleRun& run) {
     line << "run " << run.length << " flags 0x" << std::hex << run.flags << std::dec << " size " << run.pointSize
          << " face " << QuotedText(std::string(run.GetFace()));
     return line.str();
+}
+
+bool CreateDatabaseIfMissing(const std::string& path, std::ostream& err) {
+    try {
+        if (!CFile::Exists(path)) {
+            DBDatabase fresh;
+            fresh.SetPathName(path);
+            fresh.Create();
+        }
+    } catch (const CException& e) {
+        err << "bxdb: cannot create " << path << ": " << ToUtf8(GetReportText(e)) << "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace bxdb

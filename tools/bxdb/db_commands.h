@@ -17,6 +17,11 @@ namespace bxdb {
 
 // bxdb gen FILE --records N [--seed S] [--commit-every K]
 int GenCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb add FILE.bdt RECORDS.txt: records from a text file (add_command.cpp).
+int AddCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb format FILE.bdt STYLE.bos [--out PATH] [--utf8]: every record through
+// the style into the text writer (format_command.cpp).
+int FormatCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb dump FILE [--records] [--indexes]
 int DumpCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Every index entry of the database, one line each (dump_indexes.cpp).
@@ -41,6 +46,9 @@ int SearchCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err
 // and declined. Null, with a message on err, when it cannot be opened.
+// Creates a new database at path unless a file is there; false, with a
+// message on err, when it cannot be made.
+bool CreateDatabaseIfMissing(const std::string& path, std::ostream& err);
 std::unique_ptr<DBDatabase> OpenDatabase(const std::string& path, bool writable, std::ostream& err);
 // Loads the workforms the program would list, before a database
 // subcommand: the ".bwf" files of the program's Forms folder beside the

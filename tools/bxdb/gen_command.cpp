@@ -105,15 +105,8 @@ int GenCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (every == 0)
         every = records > 0 ? records : 1;
 
-    try {
-        if (!CFile::Exists(path)) {
-            DBDatabase fresh;
-            fresh.SetPathName(path);
-            fresh.Create();
-        }
-    } catch (const CException& e) {
+    if (!CreateDatabaseIfMissing(path, err)) {
         crashed();
-        err << "bxdb: cannot create " << path << ": " << ToUtf8(GetReportText(e)) << "\n";
         return 2;
     }
     std::unique_ptr<DBDatabase> db = OpenDatabase(path, true, err);

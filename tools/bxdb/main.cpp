@@ -43,6 +43,8 @@ const Command kCommands[] = {
     {"rtf", bxdb::RtfCommand,
      "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
+    {"add", bxdb::AddCommand, "add FILE RECORDS.txt  add the records of a text file (\"form: N\", \"NN: text\", blank lines between)"},
+    {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,
      "style dump FILE.bos | make TEXT OUT.bos | resave IN.bos OUT.bos  output styles in their text form"},
 };
