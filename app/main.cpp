@@ -1,10 +1,12 @@
 // The program's entry point: the application object does the rest (start-up,
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/ and
-// its main window, and the output style document of formatting/ (no window
-// of its own yet: a style opened for a window is refused and closed).
+// its main window, the output style document of formatting/ and the term and
+// journal list documents of interchange/ (no windows of their own yet: a
+// style or list opened for a window is refused and closed).
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
+#include "interchange/list_doc.h"
 #include "records/db_document.h"
 #include "records/ui/record_windows.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
         classes.database = RUNTIME_CLASS(DBDocument);
         classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
+        classes.termList = RUNTIME_CLASS(CTermListDoc);
+        classes.journalList = RUNTIME_CLASS(CJournalListDoc);
     };
     options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                        CObject* pHint) {

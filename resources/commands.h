@@ -195,6 +195,10 @@ enum : unsigned {
     ID_DB_CONFIGURE_COPY_SPECIAL = 32778,
     ID_DB_SAVE_AS = 57604,
     ID_RECORD_SAVE = 33070,
+
+    // Term and journal list documents.
+    ID_LIST_IMPORT_TEXT_FILE = 33028,
+    ID_LIST_EXPORT = 33027,
 };
 
 }  // namespace cmd

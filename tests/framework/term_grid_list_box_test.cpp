@@ -401,6 +401,7 @@ public:
         texts = it->second;
         return TRUE;
     }
+    void LookupEntry(const CStyledString& text, CStyledString& result) override { result = text; }
 
 private:
     WORD m_kind;
