@@ -41,6 +41,9 @@ const Command kCommands[] = {
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
     {"style", bxdb::StyleCommand,
      "style dump FILE.bos | make TEXT OUT.bos | resave IN.bos OUT.bos  output styles in their text form"},
+    {"list", bxdb::ListCommand,
+     "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
+     "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
 };
 
 int Usage() {
