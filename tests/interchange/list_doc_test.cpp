@@ -17,6 +17,7 @@
 #include "platform/core/charset.h"
 #include "platform/core/doc_manager.h"
 #include "platform/core/string_resource.h"
+#include "tests/support/fake_grid_kit.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -455,18 +456,49 @@ TEST_F(ListTemplateTest, ListsOpenByKindWithoutAWindowAndAreRefusedWithOne) {
     }
 }
 
-TEST_F(ListTemplateTest, AJournalListOpenedForTheRecentListsEntersRecentJournalLists) {
+TEST_F(ListTemplateTest, TheInsertTermListShowsAJournalListFileAndGivesItsAbbreviation) {
     auto made = Open<CJournalListDoc>("journals.bjl");
     ASSERT_TRUE(made);
+    for (const char* line : {"Journal of Biology\tJ. Biol.\tmonthly", "Nature\tNat.\tweekly"}) {
+        CListEntry e;
+        ParseJournalImportLine(line, e);
+        ASSERT_TRUE(made->GetFile().AddEntry(e));
+    }
+    made->GetFile().Commit();
     Close(std::move(made));
-    GetRecentJournalLists().Remove(0);
-    made = std::make_unique<CJournalListDoc>();
-    made->m_bAutoDelete = false;
-    made->SetPathName(dir.File("journals.bjl"), TRUE);
-    ASSERT_GT(GetRecentJournalLists().GetSize(), 0);
-    EXPECT_EQ(GetRecentJournalLists()[0], dir.File("journals.bjl"));
-    made->SetPathName(dir.File("other.bjl"), FALSE);
-    EXPECT_EQ(GetRecentJournalLists()[0], dir.File("journals.bjl"));
+
+    FakeGridKit kit{600, 20};
+    {
+        CInsertTermListBox list;
+        kit.Bind(list);
+        list.Init(&kit, nullptr);
+        ASSERT_TRUE(list.ShowListFile(dir.File("journals.bjl")));
+        EXPECT_TRUE(list.IsJournalList());
+        EXPECT_EQ(kit.GetRowCount(), 2);
+        GridNotify n;
+        n.row = 1;
+        n.column = 0;
+        ASSERT_TRUE(list.OnGetCellText(n));
+        EXPECT_EQ(n.text, "Nature");
+        kit.SetCurrentRow(0);
+        CStyledString chosen;
+        ASSERT_TRUE(list.GetSelectedListEntry(chosen));
+        EXPECT_EQ(chosen.GetText(), "J. Biol.");
+    }
+    EXPECT_EQ(OpenDocuments(), 0);
+}
+
+TEST_F(ListTemplateTest, AJournalListPathSetForTheRecentListsEntersRecentJournalLists) {
+    GetRecentJournalLists().RemoveAll();
+    CJournalListDoc journal;
+    journal.SetPathName(dir.File("quiet.bjl"), FALSE);
+    EXPECT_TRUE(GetRecentJournalLists().GetEntries().empty());
+    journal.SetPathName(dir.File("journals.bjl"), TRUE);
+    EXPECT_EQ(GetRecentJournalLists().GetEntries(), CStringArray{dir.File("journals.bjl")});
+    CTermListDoc terms;
+    terms.SetPathName(dir.File("terms.bjl"), TRUE);
+    EXPECT_EQ(GetRecentJournalLists().GetEntries(), CStringArray{dir.File("journals.bjl")});
+    GetRecentJournalLists().RemoveAll();
 }
 
 }  // namespace
