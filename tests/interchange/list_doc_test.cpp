@@ -175,6 +175,42 @@ TEST_F(ListDocTest, EntriesStayInKeyOrderAfterReopeningAndDeleteByKey) {
     EXPECT_EQ(ui.messages.Messages().size(), 1u);
 }
 
+TEST_F(ListDocTest, TheFileHeaderIsThePagedHeaderFollowedByTheTreeHeader) {
+    for (WORD kind : {WORD{0x8006}, WORD{0x8007}}) {
+        std::unique_ptr<CGenericListDoc> doc;
+        if (kind == 0x8006)
+            doc = Open<CTermListDoc>("h.bjl", kOpenCreateNew);
+        else
+            doc = Open<CJournalListDoc>("h.bjl", kOpenCreateNew);
+        ASSERT_TRUE(doc);
+        for (const char* title : {"Alpha", "Beta", "Gamma"}) {
+            CListEntry e(title, "x");
+            ASSERT_TRUE(doc->GetFile().AddEntry(e));
+        }
+        doc->GetFile().Commit();
+        const std::string bytes = ReadAll(dir.File("h.bjl"));
+        ASSERT_GT(bytes.size(), 1024u);
+        const auto u16 = [&](std::size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                         (static_cast<unsigned char>(bytes[at + 1]) << 8));
+        };
+        EXPECT_EQ(u16(8), 0u);  // tags 0, 0: a paged file
+        EXPECT_EQ(u16(10), 0u);
+        EXPECT_EQ(u16(12), kind);
+        EXPECT_EQ(u16(14), 769u);
+        // Empty title and comments (one length byte each), free-page count
+        // and first free page, then the tree header: root, first leaf, last
+        // leaf, entries, objects, height.
+        const BTreeHeader& tree = doc->GetFile().GetTree().GetHeader();
+        BTreeHeader stored;
+        stored.Load(reinterpret_cast<const BYTE*>(bytes.data()) + 26);
+        EXPECT_EQ(stored, tree);
+        EXPECT_EQ(stored.m_objectCount, 3);
+        EXPECT_EQ(stored.m_entryCount, 3);
+        Close(std::move(doc));
+    }
+}
+
 TEST_F(ListDocTest, KindsHeadingsAndWidthKeys) {
     CTermListDoc term;
     CJournalListDoc journal;
