@@ -2,10 +2,12 @@
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/, its
 // main window and its Rebuild Database command, the output style document of
-// formatting/ (no window of its own yet: a style opened for a window is
-// refused and closed), and the save dialog of saved bibliographies from output/.
+// formatting/ and the term and journal list documents of interchange/ (no
+// windows of their own yet: a style or list opened for a window is refused
+// and closed), and the save dialog of saved bibliographies from output/.
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
+#include "interchange/list_doc.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
 #include "records/db_document.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
         classes.database = RUNTIME_CLASS(DBDocument);
         classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
+        classes.termList = RUNTIME_CLASS(CTermListDoc);
+        classes.journalList = RUNTIME_CLASS(CJournalListDoc);
     };
     options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                        CObject* pHint) {

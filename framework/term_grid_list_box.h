@@ -149,16 +149,16 @@ protected:
     void FillRow(RowEntry& entry) override;
 };
 
-// What the Insert Term list needs of a term or journal list document (the
-// list documents implement it): the tree of its entries, and the three texts
-// of the entry object under a cursor.
+// What the Insert Term list and the formatter need of a term or journal list
+// document (the list documents implement it): the tree of its entries, the
+// three texts of the entry object under a cursor, and the lookup of a title.
 class IListDocument {
 public:
     virtual BTStringKeyStore* GetListTree() = 0;
     // FALSE when the entry's object cannot be read.
     virtual BOOL ReadListEntry(const BTreeCursor& cursor, std::array<CString, 3>& texts) = 0;
-    // The entry whose key is the key of text: result = its second text with
-    // its runs (a journal's abbreviation); no such entry: result = text.
+    // result = the second text (a journal's abbreviation, with its runs) of
+    // the entry whose list key is text's; text itself when there is none.
     virtual void LookupEntry(const CStyledString& text, CStyledString& result) = 0;
 
 protected:

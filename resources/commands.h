@@ -211,6 +211,9 @@ enum : unsigned {
     IDR_RECORD_EDITOR = 3,             // the record editor's frame, menu and keys
     IDR_RECORD_EDIT_CONTEXT = 3187,    // the record editor's context menu
     ID_EDIT_RECORD_TOOLBAR = 0xE810,
+    // Term and journal list documents.
+    ID_LIST_IMPORT_TEXT_FILE = 33028,
+    ID_LIST_EXPORT = 33027,
 };
 
 }  // namespace cmd

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/core/archive.h"
 #include "platform/core/charset.h"
@@ -190,7 +191,8 @@ BOOL BTObjectStore::WriteImage(const std::vector<BYTE>& prefix, const std::vecto
             ThrowDamage(0, "A chunk of a new object was stored already.");
         }
     }
-    SetObjectCount(GetObjectCount() + 1);
+    // A count read from a damaged header may be at its limit already.
+    if (GetObjectCount() < std::numeric_limits<LONG>::max()) SetObjectCount(GetObjectCount() + 1);
     return TRUE;
 }
 
@@ -215,7 +217,7 @@ BOOL BTObjectStore::DeleteChunks(const std::vector<BYTE>& prefix) {
         PutU16(k, chunk);
         Delete(k.data(), static_cast<int>(k.size()));
     }
-    if (hadFirst) SetObjectCount(std::max<LONG>(GetObjectCount() - 1, 0));
+    if (hadFirst) SetObjectCount(GetObjectCount() > 0 ? GetObjectCount() - 1 : 0);
     return hadFirst ? TRUE : FALSE;
 }
 

@@ -47,6 +47,9 @@ const Command kCommands[] = {
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,
      "style dump FILE.bos | make TEXT OUT.bos | resave IN.bos OUT.bos  output styles in their text form"},
+    {"list", bxdb::ListCommand,
+     "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
+     "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
 };
 
 int Usage() {
