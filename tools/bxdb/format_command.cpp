@@ -17,6 +17,7 @@
 
 #include "formatting/output_style_doc.h"
 #include "formatting/record_formatter.h"
+#include "interchange/list_doc.h"
 #include "output/text_writer.h"
 #include "platform/core/mem_file.h"
 #include "platform/core/ui_services.h"
@@ -83,6 +84,14 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
     style.m_bAutoDelete = false;
     if (!style.OpenFile(paths[1], kOpenReadOnly))
         return Error(err, messages.last.empty() ? "cannot open " + paths[1] : ToUtf8(messages.last));
+    // The journal list the style names abbreviates journal titles, as in the
+    // program; one that does not open is reported by its open and the titles print whole.
+    CJournalListDoc journals;
+    journals.m_bAutoDelete = false;
+    CDocument* journalList = nullptr;
+    if (!style.m_strJournalListPath.empty()) {
+        if (journals.OpenFile(style.m_strJournalListPath, kOpenReadOnly)) journalList = &journals;
+    }
 
     std::vector<std::unique_ptr<DBRecord>> records;
     const DBRecordSet& all = db->GetAllRecords();
@@ -105,7 +114,7 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
     writer.AttachFile(&file);
     writer.page.para.spaceAfter = layout.m_nSpaceAfter;
     {
-        CBibliographyFormatter formatter(&style, nullptr, layout.m_nStart);
+        CBibliographyFormatter formatter(&style, journalList, layout.m_nStart);
         formatter.SetWriter(&writer);
         formatter.SetNumberingFlag(layout.m_bNumbering);
         formatter.SetAlternateTextFlag(FALSE);
@@ -118,6 +127,7 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
     std::string text(bytes.begin(), bytes.end());
     if (utf8) text = ToUtf8(text);
     style.OnCloseDocument();
+    if (journalList != nullptr) journals.OnCloseDocument();
     db->Close();
     if (outPath.empty()) {
         out << text;
