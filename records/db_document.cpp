@@ -103,7 +103,13 @@ void DBDocument::CommitAfterSave() {
     try {
         m_database.Commit();
     } catch (...) {
-        // The lists show what the database holds now, committed or not.
+        // Back to the last commit, so that no later commit stores what the
+        // failed one was to store (a rollback that fails is finished by the
+        // next commit); the lists show what the database holds.
+        try {
+            m_database.Abort();
+        } catch (...) {
+        }
         UpdateAllViews(nullptr, kHintRecordsChanged);
         throw;
     }

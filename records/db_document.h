@@ -152,6 +152,7 @@ public:
     std::vector<DBRecord*> GetOpenRecords() override;
     void OnNewRecordStored(LONG id) override;
     // Commits the database and sends hint 0x8000 to this document's views.
+    // A failed commit rolls the database back to its last commit and throws.
     void CommitAfterSave() override;
 
     // ---- DBRecordDocumentSource ------------------------------------------------

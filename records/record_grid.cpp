@@ -74,6 +74,8 @@ CRecordGridListBox::~CRecordGridListBox() = default;
 
 void CRecordGridListBox::SetGoToPrompt(GoToPrompt prompt) { GoToPromptSlot() = std::move(prompt); }
 
+const CRecordGridListBox::GoToPrompt& CRecordGridListBox::GetGoToPrompt() { return GoToPromptSlot(); }
+
 void CRecordGridListBox::SetDocument(DBDocument* pDoc) {
     m_pDoc = pDoc;
     m_pForward.reset();

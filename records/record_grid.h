@@ -102,6 +102,8 @@ public:
     // window layer installs the real dialog (records/go_to_dialog.h).
     using GoToPrompt = std::function<BOOL(DBDocument& doc, CString& text, int& slot)>;
     static void SetGoToPrompt(GoToPrompt prompt);
+    // The prompt installed (empty when none); the record editor's Find asks it.
+    static const GoToPrompt& GetGoToPrompt();
     // Starts a drag of the highlighted records: the drop effect, 0 when
     // nothing was dropped. Without a drag service (not built yet) no drag
     // starts.

@@ -15,6 +15,7 @@
 #include "records/db_document.h"
 #include "records/db_hints.h"
 #include "records/group_names.h"
+#include "records/record_edit_view.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -592,37 +593,7 @@ void DBRecordListView::OnDeleteRecord() {
     if (AfxMessageBox(LoadCountedString(kMsgDeleteHighlighted, count), MB_OKCANCEL | MB_ICONQUESTION,
                       cmd::ID_RECORD_DELETE) != IDOK)
         return;
-    DBRecordTemplate& records = doc->GetRecordTemplate();
-    try {
-        CProgressDlg progress(0, count, kCaptionDeleting);
-        long done = 0;
-        for (int id = doomed.GetNext(-1); id >= 0; id = doomed.GetNext(id)) {
-            if (!progress.Step(++done))
-                break;
-            // An editor open on the record closes without asking: the
-            // record is going.
-            if (DBRecord* open = records.FindRecordDocument(id)) {
-                open->SetModifiedFlag(FALSE);
-                open->OnCloseDocument();
-                // One its holders keep alive leaves the database, so that it
-                // can neither be saved over the freed id nor found for a new
-                // record that gets the id later.
-                if (DBRecord* held = records.FindRecordDocument(id))
-                    records.RemoveDocument(held);
-            }
-            db.DeleteRecord(id);
-        }
-    } catch (...) {
-        ReportCurrentException();
-    }
-    // Records deleted before a failure or Cancel are gone: commit them and
-    // let every list show it.
-    try {
-        db.Commit();
-    } catch (...) {
-        ReportCurrentException();
-    }
-    SendToAllViews(kHintRecordsChanged);
+    DeleteRecordsFromDatabase(*doc, doomed);
 }
 
 void DBRecordListView::OnOpenURL() {

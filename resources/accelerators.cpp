@@ -50,11 +50,34 @@ constexpr Accelerator kDatabaseAccelerators[] = {
     {0, VK_F9, cmd::ID_DB_NEW_RECORD},
 };
 
+// The record editor's keys; the main window's table stays in force beside
+// it (the clipboard, formatting and F7 Insert Symbol).
+constexpr Accelerator kRecordEditorAccelerators[] = {
+    {0, VK_F3, cmd::ID_RECORD_PREVIOUS},
+    {S, VK_F3, cmd::ID_RECORD_FIRST},
+    {0, VK_F4, cmd::ID_RECORD_NEXT},
+    {S, VK_F4, cmd::ID_RECORD_LAST},
+    {0, VK_F5, cmd::ID_EDIT_INSERT_PREVIOUS_FIELD},
+    {S, VK_F5, cmd::ID_EDIT_INSERT_PREVIOUS_RECORD},
+    {0, VK_F8, cmd::ID_EDIT_INSERT_TERM},
+    {0, VK_F9, cmd::ID_DB_NEW_RECORD},
+    {0, VK_F10, cmd::ID_RECORD_SAVE},
+    {C, 'D', cmd::ID_RECORD_DELETE},
+    {C, 'R', cmd::ID_RECORD_FIND},
+    {C, 'L', cmd::ID_RECORD_OPEN_URL},
+    {C | S, 'L', cmd::ID_RECORD_OPEN_URL},
+    {C, 'F', cmd::ID_DB_SEARCH},
+    {C, 'M', cmd::ID_RECORD_MARK},
+    {C, 'K', cmd::ID_RECORD_UNMARK},
+    {C | S, 'K', cmd::ID_DB_CLEAR_MARKED},
+};
+
 }  // namespace
 
 std::span<const Accelerator> FindAccelerators(unsigned id) {
     if (id == cmd::IDR_MAINFRAME) return kMainAccelerators;
     if (id == cmd::IDR_DATABASE) return kDatabaseAccelerators;
+    if (id == cmd::IDR_RECORD_EDITOR) return kRecordEditorAccelerators;
     return {};
 }
 

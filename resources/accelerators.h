@@ -29,6 +29,11 @@ enum : unsigned {
     VK_F6 = 0x75,
     VK_F7 = 0x76,
     VK_F9 = 0x78,
+    VK_F3 = 0x72,
+    VK_F4 = 0x73,
+    VK_F5 = 0x74,
+    VK_F8 = 0x77,
+    VK_F10 = 0x79,
     VK_OEM_PLUS = 0xBB,  // the "=" / "+" key (187)
 };
 

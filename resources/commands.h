@@ -195,6 +195,22 @@ enum : unsigned {
     ID_DB_CONFIGURE_COPY_SPECIAL = 32778,
     ID_DB_SAVE_AS = 57604,
     ID_RECORD_SAVE = 33070,
+
+    // The record editor (its record toolbar, menu and keys).
+    ID_EDIT_RECORD_FONT = 32788,
+    ID_EDIT_INSERT_PREVIOUS_FIELD = 32790,
+    ID_EDIT_INSERT_PREVIOUS_RECORD = 32792,
+    ID_EDIT_INSERT_TERM = 32794,
+    ID_EDIT_CONFIGURE_EDIT_RECORD = 32775,
+    ID_EDIT_SHOW_EMPTY_FIELDS = 33291,
+    ID_EDIT_TOGGLE_MARK = 33292,
+    ID_EDIT_WORKFORM_BOX = 33282,
+    ID_EDIT_RECORD_NUMBER = 33284,
+    ID_EDIT_LIST_BUTTON_FIRST = 1024,  // field n's list button: 1023 + n
+    ID_EDIT_LIST_BUTTON_LAST = 1068,
+    IDR_RECORD_EDITOR = 3,             // the record editor's frame, menu and keys
+    IDR_RECORD_EDIT_CONTEXT = 3187,    // the record editor's context menu
+    ID_EDIT_RECORD_TOOLBAR = 0xE810,
 };
 
 }  // namespace cmd

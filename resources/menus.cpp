@@ -183,6 +183,24 @@ constexpr MenuItem kQuickSearchMenu[] = {
     {K::Command, cmd::ID_QUICK_WORKFORMS, "&Workforms"},
 };
 
+// The record editor's context menu: the Edit and insert commands.
+constexpr MenuItem kRecordEditMenu[] = {
+    {K::Command, cmd::ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Command, cmd::ID_EDIT_CLEAR, "Cle&ar\tDel"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_RECORD_FONT, "F&ont..."},
+    {K::Command, cmd::ID_EDIT_INSERT_PREVIOUS_FIELD, "Insert Previous &Field\tF5"},
+    {K::Command, cmd::ID_EDIT_INSERT_PREVIOUS_RECORD, "Insert Previous &Record\tShift-F5"},
+    {K::Command, cmd::ID_INSERT_SYMBOL, "Insert Sym&bol...\tF7"},
+    {K::Command, cmd::ID_EDIT_INSERT_TERM, "Insert T&erm...\tF8"},
+};
+
 struct Prompt {
     unsigned id;
     std::string_view text;
@@ -276,6 +294,7 @@ static_assert(Balanced(kMainMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kDatabaseMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kRecordListMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kSortPopup), "every popup of a menu must be closed");
+static_assert(Balanced(kRecordEditMenu), "every popup of a menu must be closed");
 
 }  // namespace
 
@@ -285,6 +304,7 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case cmd::IDR_DATABASE: return kDatabaseMenu;
     case cmd::IDR_RECORD_LIST_CONTEXT: return kRecordListMenu;
     case cmd::IDR_QUICK_SEARCH_CONTEXT: return kQuickSearchMenu;
+    case cmd::IDR_RECORD_EDIT_CONTEXT: return kRecordEditMenu;
     default: return {};
     }
 }

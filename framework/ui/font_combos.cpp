@@ -15,7 +15,7 @@ QString PlainFamilyName(const QString& family) {
     return bracket < 0 ? family : family.left(bracket);
 }
 
-void FillFamilies(QComboBox& combo, bool scalableOnly) {
+void FillFamilies(QComboBox& combo, bool scalableOnly, std::size_t maxLength = 0) {
     combo.clear();
     CStringArray families;
     for (const QString& family : QFontDatabase::families()) {
@@ -25,6 +25,8 @@ void FillFamilies(QComboBox& combo, bool scalableOnly) {
         // A face name the program's text cannot hold could not be stored
         // with a record or a style.
         if (!IsRepresentable(name))
+            continue;
+        if (maxLength != 0 && FromQString(name).size() > maxLength)
             continue;
         if (AddFontFamily(families, FromQString(name)))
             combo.addItem(name);
@@ -40,6 +42,8 @@ void FillPrinterFontCombo(QComboBox& combo) {
 }
 
 void FillScreenFontCombo(QComboBox& combo) { FillFamilies(combo, false); }
+
+void FillStyledTextFontCombo(QComboBox& combo) { FillFamilies(combo, false, kStyledTextFaceMaxLength); }
 
 void FillFontSizeCombo(QComboBox& combo) {
     combo.clear();

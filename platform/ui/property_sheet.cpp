@@ -150,6 +150,14 @@ int CPropertySheet::DoModal() {
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
+int CPropertySheet::DoModalOr(const std::function<int(CPropertySheet&)>& drive) {
+    if (!drive) return DoModal();
+    Create();
+    const int result = drive(*this);
+    if (isVisible()) reject();
+    return result;
+}
+
 BOOL CPropertySheet::Create() {
     Start();
     show();

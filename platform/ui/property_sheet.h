@@ -25,6 +25,7 @@
 // growing when a page's content grows; the user does not resize it.
 
 #include <QDialog>
+#include <functional>
 
 #include "platform/core/types.h"
 #include "platform/ui/property_page.h"
@@ -64,6 +65,10 @@ public:
 
     // Runs the sheet modally: IDOK or IDCANCEL.
     int DoModal();
+    // DoModal, or, with drive (tests: what the user does, returning the
+    // result), the sheet shown without a modal loop and driven, then closed
+    // if it is still open.
+    int DoModalOr(const std::function<int(CPropertySheet&)>& drive);
     // Shows the sheet without a modal loop; it closes as DoModal's does, its
     // result() then being IDOK or IDCANCEL.
     BOOL Create();

@@ -187,14 +187,9 @@ bool RunRecordListLayoutSheet(RecordListLayoutChoice& choice, QWidget* parent,
     CPropertySheet sheet(kSheetCaption, parent);
     sheet.ShowApplyButton(false);
     sheet.AddPage(&page);
-    int result = IDCANCEL;
-    if (exec) {
-        sheet.Create();
-        result = exec(sheet, page);
-        if (sheet.isVisible()) sheet.reject();
-    } else {
-        result = sheet.DoModal();
-    }
+    const int result =
+        sheet.DoModalOr(exec ? std::function<int(CPropertySheet&)>([&](CPropertySheet& s) { return exec(s, page); })
+                             : std::function<int(CPropertySheet&)>());
     if (result != IDOK) return false;
     choice = page.m_choice;
     return true;

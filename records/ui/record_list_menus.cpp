@@ -18,7 +18,9 @@ QString ItemText(std::string_view text) {
 }  // namespace
 
 std::span<const resources::MenuItem> RecordContextMenu(unsigned id) {
-    if (id != cmd::IDR_RECORD_LIST_CONTEXT && id != cmd::IDR_QUICK_SEARCH_CONTEXT) return {};
+    if (id != cmd::IDR_RECORD_LIST_CONTEXT && id != cmd::IDR_QUICK_SEARCH_CONTEXT &&
+        id != cmd::IDR_RECORD_EDIT_CONTEXT)
+        return {};
     return resources::FindMenu(id);
 }
 

@@ -10,6 +10,9 @@
 //                           Configure Record List...
 //   3182 the quick search   All Records, Marked Records, Groups | Authors,
 //        term list:         Journals, Titles, Keywords | Workforms
+//   3187 a record editor's  Undo | Cut, Copy, Paste, Clear | Select All |
+//        fields:            Font..., Insert Previous Field and Record,
+//                           Insert Symbol..., Insert Term...
 //
 // The items are the main window's command actions, so a choice is routed
 // as a menu command is, and each item shows the state its update handler
@@ -23,7 +26,7 @@
 
 class CCommandRouter;
 
-// The items of context menu id (3181 or 3182); empty for another id.
+// The items of context menu id (3181, 3182 or 3187); empty for another id.
 std::span<const resources::MenuItem> RecordContextMenu(unsigned id);
 
 // Fills menu from items: popups become submenus, commands the router's

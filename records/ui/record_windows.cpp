@@ -7,8 +7,13 @@
 #include "records/ui/go_to_dialog.h"
 #include "records/ui/group_name_dialog.h"
 #include "records/ui/quick_search_frame.h"
+#include "records/ui/record_edit_frame.h"
 #include "records/ui/record_list_layout_page.h"
 #include "records/ui/record_list_window.h"
+#include "records/ui/insert_term_dialog.h"
+#include "records/ui/record_edit_options_page.h"
+#include "resources/commands.h"
+#include "storage/db/db_record.h"
 
 namespace {
 
@@ -26,6 +31,14 @@ void InstallRecordWindows(CBibrexWinApp& app) {
         InstallRecordListContextMenu(main->Router());
         return MakeQuickSearchFrame(main->Router(), *database);
     });
+    app.Frames().RegisterFrameKind(cmd::IDR_RECORD_EDITOR, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
+        auto* record = dynamic_cast<DBRecord*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (record == nullptr || main == nullptr) return nullptr;
+        return MakeRecordEditFrame(main->Router(), *record);
+    });
+    InstallInsertTermDialog();
+    InstallConfigureEditRecordSheet();
     InstallGoToPrompt();
     InstallGroupNameDialog();
     InstallRecordListLayoutSheet();

@@ -318,7 +318,10 @@ void DBRecord::GuardFreeSpace(DBDatabase& db, LONG id) const {
 
 BOOL DBRecord::Save(LONG id, UINT flags) {
     try {
-        UpdateAllViewsData(TRUE);
+        // A value the editor cannot take (a bad record number) stops the
+        // save before anything is stored; the record stays modified.
+        if (!UpdateAllViewsData(TRUE))
+            return FALSE;
         DBDatabase& db = RequireDatabase();
         if ((flags & kSaveSkipDuplicate) != 0 && db.IsDuplicate(*this))
             return TRUE;
@@ -437,7 +440,18 @@ void DBRecord::CommitAfterSave() {
     if (m_pHost != nullptr) {
         m_pHost->CommitAfterSave();
     } else if (DBDatabase* db = GetDatabase()) {
-        db->Commit();
+        try {
+            db->Commit();
+        } catch (...) {
+            // Back to the last commit: nothing of the failed save stays to
+            // be committed by a later change (a rollback that fails is
+            // finished by the next commit).
+            try {
+                db->Abort();
+            } catch (...) {
+            }
+            throw;
+        }
     }
 }
 
@@ -455,22 +469,54 @@ BOOL DBRecord::SaveModified(BOOL prompt) {
             return TRUE;
     }
     try {
-        if (!Save(m_nRecordID, SaveFlagsFromSettings()))
-            return FALSE;
+        return SaveAndCommit(SaveFlagsFromSettings());
     } catch (const DBChangesUndoneException& e) {
         // The record keeps its edits and stays modified.
         ReportException(e);
         return FALSE;
     }
-    CommitAfterSave();
-    return TRUE;
+}
+
+BOOL DBRecord::SaveAndCommit(UINT flags) {
+    const LONG id = m_nRecordID;
+    const std::int32_t created = m_created, modified = m_modified;
+    const BOOL saved = Save(id, flags);
+    try {
+        CommitAfterSave();
+    } catch (const CException& e) {
+        // The database went back to its last commit (CommitAfterSave). A
+        // new record is stored only when that commit holds it: a commit that
+        // reached the disk before its failure was reported keeps it.
+        DBDatabase* db = GetDatabase();
+        const bool kept = saved && id == -1 && db != nullptr && db->IsOpen() &&
+                          db->GetAllRecords().Contains(m_nRecordID);
+        if (saved && !kept) {
+            if (id == -1) {
+                m_nRecordID = -1;
+                m_created = created;
+                m_modified = modified;
+            }
+            SetModifiedFlag(TRUE);
+        }
+        if (!kept) {
+            // A save that failed has been reported already.
+            if (saved) {
+                try {
+                    ReportSaveException(id, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+                } catch (...) {
+                }
+            }
+            return FALSE;
+        }
+    }
+    return saved;
 }
 
 // ---- commands ---------------------------------------------------------------------
 
 void DBRecord::OnFileSave() {
-    Save(m_nRecordID, SaveFlagsFromSettings());
-    CommitAfterSave();
+    CWaitCursor wait;
+    SaveAndCommit(SaveFlagsFromSettings());
 }
 
 void DBRecord::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(IsModified()); }

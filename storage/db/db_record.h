@@ -179,7 +179,13 @@ private:
     // file and the data file below their 2 GB limit for the record under
     // id (the save's message when there is none).
     void GuardFreeSpace(DBDatabase& db, LONG id) const;
+    // Commits the database after a save; a failed commit rolls the
+    // database back to its last commit and throws.
     void CommitAfterSave();
+    // Save, then the commit: TRUE only when the record is stored in a
+    // commit. A failed commit is reported once and leaves the record as it
+    // was before the save (a new one without an id), modified.
+    BOOL SaveAndCommit(UINT flags);
     UINT SaveFlagsFromSettings() const;
 
     DBRecordHost* m_pHost = nullptr;

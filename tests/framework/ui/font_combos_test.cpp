@@ -62,3 +62,20 @@ TEST(FillComboBoxFromString, AddsTheLinesOfTheString) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StyledTextFontCombo, TheScreenFacesThatFitAStyleRun) {
+    QComboBox screen;
+    FillScreenFontCombo(screen);
+    QComboBox styled;
+    styled.addItem("stale");
+    FillStyledTextFontCombo(styled);
+    QStringList expected;
+    for (const QString& item : Items(screen)) {
+        if (item.toLatin1().size() <= static_cast<qsizetype>(kStyledTextFaceMaxLength)) expected << item;
+    }
+    EXPECT_EQ(Items(styled), expected);
+}
+
+}  // namespace

@@ -290,7 +290,10 @@ TEST_F(DatabaseWindowTest, EachBuiltCommandIsReachableByMenuAndKey) {
 
 // ---- commands that open a record editor ------------------------------------------------
 
-TEST_F(DatabaseWindowTest, NewRecordAndEditRecordWaitForARecordEditorWindow) {
+// The program registers the record editor's windows: New Record and Edit
+// Record are on, Enter opens the highlighted record in an editor and F9 a
+// new record, without a message.
+TEST_F(DatabaseWindowTest, NewRecordAndEditRecordOpenRecordEditorWindows) {
     Grid()->setFocus();
     QTest::keyClick(Grid(), Qt::Key_Home);
     Settle();
@@ -298,20 +301,20 @@ TEST_F(DatabaseWindowTest, NewRecordAndEditRecordWaitForARecordEditorWindow) {
     for (UINT id : {UINT(cmd::ID_DB_NEW_RECORD), UINT(cmd::ID_RECORD_EDIT)}) {
         QAction* item = Item("&Database", id);
         ASSERT_NE(item, nullptr) << id;
-        EXPECT_FALSE(item->isEnabled()) << id;
+        EXPECT_TRUE(item->isEnabled()) << id;
     }
-    // Enter and F9 ask for nothing: no "Could not create a new document."
     messages.clear();
     QTest::keyClick(Grid(), Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(frame->GetDBDocument()->GetOpenRecords().size(), 1u);
+    EXPECT_NE(frame->GetDBDocument()->GetOpenRecords()[0]->GetRecordID(), -1);
+    Frame().MdiArea().setActiveSubWindow(frame);
+    Grid()->setFocus();
     QTest::keyClick(Grid(), Qt::Key_F9);
     Settle();
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(frame->GetDBDocument()->GetOpenRecords().empty());
-
-    app->Frames().RegisterFrameKind(DBRecordTemplate::kRecordEditorResource,
-                                    [](CDocTemplate&, CDocument&) -> SECMDIChildWndX* { return nullptr; });
-    for (UINT id : {UINT(cmd::ID_DB_NEW_RECORD), UINT(cmd::ID_RECORD_EDIT)})
-        EXPECT_TRUE(Item("&Database", id)->isEnabled()) << id;
+    ASSERT_EQ(frame->GetDBDocument()->GetOpenRecords().size(), 2u);
+    EXPECT_EQ(frame->GetDBDocument()->GetOpenRecords()[1]->GetRecordID(), -1);
 }
 
 }  // namespace
