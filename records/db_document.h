@@ -145,6 +145,9 @@ public:
     void OnExchangeMarkedSet();
     void OnCopyMarkedRecords();
     void OnDeleteMarkedRecords();
+    // Activates the database's search (duplicates) window, or opens it.
+    void OnSearch();
+    void OnSearchDuplicates();
     void OnUpdateDatabaseCommand(CCmdUI* pCmdUI);
 
     // ---- DBRecordHost ----------------------------------------------------------

@@ -36,6 +36,8 @@ const Command kCommands[] = {
     {"verify-indexes", bxdb::VerifyIndexesCommand,
      "verify-indexes FILE  recompute every index from the records and compare"},
     {"search", bxdb::SearchCommand, "search FILE EXPR [--stats]  the record numbers a search expression finds"},
+    {"dupes", bxdb::DupesCommand,
+     "dupes FILE [--mark-by-date | --mark-by-size]  the duplicate groups and what Mark by Date or Size marks"},
     {"rtf", bxdb::RtfCommand,
      "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
