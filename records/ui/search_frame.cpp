@@ -118,6 +118,8 @@ void CSearchExpressionEdit::contextMenuEvent(QContextMenuEvent* event) {
 CSearchForm::CSearchForm(CCommandRouter& router, QWidget* parent)
     : QWidget(parent), m_router(router), m_view(std::make_unique<DBSearchView>()) {
     setObjectName(QStringLiteral("Dialog3115"));
+    // The splitter may shrink the form to nothing.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     setMinimumHeight(0);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(7, 7, 7, 7);
