@@ -31,6 +31,9 @@ public:
     void SetActivateHandler(std::function<void()> activate) { m_activate = std::move(activate); }
 
     BOOL OnCommand(UINT id) override;
+    // Menu 3189.
+    UINT GetContextMenuId() const override { return kDupeContextMenu; }
+    static constexpr UINT kDupeContextMenu = 3189;
     void OnMarkByDate();
     void OnMarkBySize();
     void OnUpdateMarkBy(CCmdUI* pCmdUI);

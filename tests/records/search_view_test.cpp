@@ -497,6 +497,18 @@ TEST_F(DupeViewTest, MarkingIsDisabledWithoutDuplicates) {
     EXPECT_TRUE(Enabled(kCmdMarkBySize));
 }
 
+TEST_F(DupeViewTest, ShowsItsOwnContextMenu) {
+    OpenView();
+    std::vector<UINT> shown;
+    auto previous = DBRecordListView::SetContextMenuHook(
+        [&shown](DBRecordListView&, UINT menu, int, int) { shown.push_back(menu); });
+    view.OnContextMenu(5, 5);
+    DBRecordListView plain;
+    plain.OnContextMenu(5, 5);
+    DBRecordListView::SetContextMenuHook(previous);
+    EXPECT_EQ(shown, (std::vector<UINT>{3189, 3181}));
+}
+
 TEST_F(DupeViewTest, TheListFollowsTheDuplicateIndex) {
     Add("Alpha", 1000);
     Add("Beta", 1000);
