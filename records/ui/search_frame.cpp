@@ -101,6 +101,18 @@ void CSearchExpressionEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // The insert commands' keys, as the context menu shows them.
+    const UINT command = event->modifiers() == Qt::NoModifier
+                             ? (event->key() == Qt::Key_F5   ? searchcmd::kInsertField
+                                : event->key() == Qt::Key_F7 ? searchcmd::kInsertSymbol
+                                : event->key() == Qt::Key_F8 ? searchcmd::kInsertTerm
+                                                             : 0U)
+                             : 0U;
+    if (command != 0 && m_command) {
+        m_command(command);
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -151,6 +163,7 @@ CSearchForm::CSearchForm(CCommandRouter& router, QWidget* parent)
 
     m_view->SetForm(this);
     m_edit->SetEnterHandler([this]() { RunCommand(searchcmd::kSearch); });
+    m_edit->SetCommandHandler([this](UINT id) { RunCommand(id); });
     m_edit->SetContextMenuHandler([this](QPoint at) {
         QMenu menu(this);
         BuildPopupMenu(menu, resources::FindMenu(kSearchContextMenu), m_router);

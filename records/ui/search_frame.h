@@ -42,12 +42,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// The expression edit: Enter runs the default command, Ctrl+Enter a new line.
+// The expression edit: Enter runs the default command, Ctrl+Enter a new
+// line; F5, F7 and F8 the insert commands.
 class CSearchExpressionEdit : public QPlainTextEdit {
 public:
     explicit CSearchExpressionEdit(QWidget* parent = nullptr);
     void SetEnterHandler(std::function<void()> handler) { m_enter = std::move(handler); }
     void SetContextMenuHandler(std::function<void(QPoint)> handler) { m_menu = std::move(handler); }
+    // F5, F7 and F8: Insert Field, Insert Symbol, Insert Term.
+    void SetCommandHandler(std::function<void(UINT)> handler) { m_command = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +61,7 @@ private:
     void Clip();
     std::function<void()> m_enter;
     std::function<void(QPoint)> m_menu;
+    std::function<void(UINT)> m_command;
 };
 
 class CSearchForm : public QWidget, public ISearchForm {
