@@ -37,9 +37,9 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_UPDATE_COMMAND_UI(ID_DB_DELETE_MARKED, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_SAVE_AS, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_SEARCH, &DBDocument::OnSearch)
-    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH, &DBDocument::OnUpdateDatabaseCommand)
+    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH, &DBDocument::OnUpdateOpenWindow)
     ON_COMMAND(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnSearchDuplicates)
-    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnUpdateDatabaseCommand)
+    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnUpdateOpenWindow)
 END_MESSAGE_MAP()
 
 namespace {
@@ -474,6 +474,12 @@ void OpenOrActivate(DBDocument& doc, CMultiDocTemplate& tmpl) {
 }
 
 }  // namespace
+
+void DBDocument::OnUpdateOpenWindow(CCmdUI* pCmdUI) {
+    // Only while the window layer can make the window.
+    const UINT kind = pCmdUI->m_nID == ID_DB_SEARCH ? kSearchResource : kDuplicatesResource;
+    pCmdUI->Enable(ui::DocFrames().HasFrameKind(kind) && IsDatabaseCommandEnabled(pCmdUI->m_nID, GetCommandState()));
+}
 
 void DBDocument::OnSearch() { OpenOrActivate<DBSearchView>(*this, m_searchTemplate); }
 

@@ -148,6 +148,7 @@ public:
     // Activates the database's search (duplicates) window, or opens it.
     void OnSearch();
     void OnSearchDuplicates();
+    void OnUpdateOpenWindow(CCmdUI* pCmdUI);
     void OnUpdateDatabaseCommand(CCmdUI* pCmdUI);
 
     // ---- DBRecordHost ----------------------------------------------------------

@@ -329,6 +329,18 @@ TEST_F(SearchViewTest, SearchActivatesTheOpenSearchWindow) {
     // No duplicates window yet: one is made.
     doc->OnSearchDuplicates();
     EXPECT_EQ(frames.resources, std::vector<UINT>{DBDocument::kDuplicatesResource});
+    // Without the window layer's kind, the command is off.
+    for (UINT id : {cmd::ID_DB_SEARCH, cmd::ID_DB_SEARCH_DUPLICATES}) {
+        CCmdUI on(id);
+        doc->OnUpdateCommand(&on);
+        EXPECT_TRUE(on.m_bEnabled) << id;
+    }
+    frames.missingKinds = {DBDocument::kSearchResource, DBDocument::kDuplicatesResource};
+    for (UINT id : {cmd::ID_DB_SEARCH, cmd::ID_DB_SEARCH_DUPLICATES}) {
+        CCmdUI off(id);
+        doc->OnUpdateCommand(&off);
+        EXPECT_FALSE(off.m_bEnabled) << id;
+    }
 }
 
 // ---- saved expressions -----------------------------------------------------------------
