@@ -16,6 +16,8 @@
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
+#include "records/dupe_view.h"
+#include "records/search_view.h"
 #include "storage/db/db_header_format.h"
 #include "storage/db/key_file_rebuild.h"
 #include "storage/value/record_set.h"
@@ -34,6 +36,10 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_COMMAND(ID_DB_DELETE_MARKED, &DBDocument::OnDeleteMarkedRecords)
     ON_UPDATE_COMMAND_UI(ID_DB_DELETE_MARKED, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_SAVE_AS, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_SEARCH, &DBDocument::OnSearch)
+    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH, &DBDocument::OnUpdateOpenWindow)
+    ON_COMMAND(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnSearchDuplicates)
+    ON_UPDATE_COMMAND_UI(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnUpdateOpenWindow)
 END_MESSAGE_MAP()
 
 namespace {
@@ -448,3 +454,33 @@ void DBDocument::SetRecordListLayout(const DBColumnLayout& layout) {
     m_database.SaveObject(stored, dbformat::kObjColumnLayout);
     m_database.Commit();
 }
+
+// ---- the search and duplicates windows ------------------------------------------------
+
+namespace {
+
+// The open window whose view is a View activated; else a new one from
+// tmpl. One search window and one duplicates window per database.
+template <class View>
+void OpenOrActivate(DBDocument& doc, CMultiDocTemplate& tmpl) {
+    for (CView* view : doc.GetViews()) {
+        if (dynamic_cast<View*>(view) != nullptr) {
+            view->ActivateFrame();
+            return;
+        }
+    }
+    if (!tmpl.CreateNewFrame(&doc)) return;
+    tmpl.InitialUpdateFrame(&doc, true);
+}
+
+}  // namespace
+
+void DBDocument::OnUpdateOpenWindow(CCmdUI* pCmdUI) {
+    // Only while the window layer can make the window.
+    const UINT kind = pCmdUI->m_nID == ID_DB_SEARCH ? kSearchResource : kDuplicatesResource;
+    pCmdUI->Enable(ui::DocFrames().HasFrameKind(kind) && IsDatabaseCommandEnabled(pCmdUI->m_nID, GetCommandState()));
+}
+
+void DBDocument::OnSearch() { OpenOrActivate<DBSearchView>(*this, m_searchTemplate); }
+
+void DBDocument::OnSearchDuplicates() { OpenOrActivate<DBDupeView>(*this, m_dupesTemplate); }

@@ -145,6 +145,10 @@ public:
     void OnExchangeMarkedSet();
     void OnCopyMarkedRecords();
     void OnDeleteMarkedRecords();
+    // Activates the database's search (duplicates) window, or opens it.
+    void OnSearch();
+    void OnSearchDuplicates();
+    void OnUpdateOpenWindow(CCmdUI* pCmdUI);
     void OnUpdateDatabaseCommand(CCmdUI* pCmdUI);
 
     // ---- DBRecordHost ----------------------------------------------------------

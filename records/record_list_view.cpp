@@ -221,7 +221,7 @@ DBRecordListView::ContextMenuHook DBRecordListView::SetContextMenuHook(ContextMe
 
 void DBRecordListView::OnContextMenu(int x, int y) {
     if (const ContextMenuHook& hook = InstalledContextMenuHook())
-        hook(*this, cmd::IDR_RECORD_LIST_CONTEXT, x, y);
+        hook(*this, GetContextMenuId(), x, y);
 }
 
 // ---- set-up and hints -----------------------------------------------------------------

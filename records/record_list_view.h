@@ -42,6 +42,7 @@
 
 #include "platform/core/cmd_target.h"
 #include "platform/core/document.h"
+#include "resources/commands.h"
 
 class DBDatabase;
 class DBDocument;
@@ -94,6 +95,8 @@ public:
     // The context menu (3181) at screen point x, y, through the installed
     // hook.
     void OnContextMenu(int x, int y);
+    // The menu resource of that context menu.
+    virtual UINT GetContextMenuId() const { return cmd::IDR_RECORD_LIST_CONTEXT; }
 
     // ---- what the window layer installs ------------------------------------------
     // Runs the Configure Record List sheet on choice (filled from the stored

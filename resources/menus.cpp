@@ -201,6 +201,68 @@ constexpr MenuItem kRecordEditMenu[] = {
     {K::Command, cmd::ID_EDIT_INSERT_TERM, "Insert T&erm...\tF8"},
 };
 
+// The search window's operators menu (32, one popup): an item's position is
+// its id - 33034 (separators at 6, 11 and 16); the text after the tab
+// describes it.
+constexpr MenuItem kSearchOperatorsMenu[] = {
+    {K::Popup, 0, "Operators"},
+    {K::Command, 33034, "=\tEqual; this text appears anywhere in the field"},
+    {K::Command, 33035, "<>\tNot Equal; field does NOT contain this text"},
+    {K::Command, 33036, "<\tLess Than"},
+    {K::Command, 33037, "<=\tLess Than or Equal"},
+    {K::Command, 33038, ">\tGreater Than"},
+    {K::Command, 33039, ">=\tGreater Than or Equal"},
+    {K::Separator, 0, ""},
+    {K::Command, 33041, "AND\tBoth expressions match"},
+    {K::Command, 33042, "OR\tEither expression matches"},
+    {K::Command, 33043, "NOT\tExpression does NOT match"},
+    {K::Command, 33044, "AND NOT\tFirst expression matches, second expression does not"},
+    {K::Separator, 0, ""},
+    {K::Command, 33046, "BEGINS WITH\tField, Author, or Keyword begins with this text"},
+    {K::Command, 33047, "ENDS WITH\tField, Author, or Keyword ends with this text"},
+    {K::Command, 33048, "EXACTLY\tEntire Field, Author, or Keyword matches this text"},
+    {K::Command, 33049, "CONTAINS\tField contains this text, possibly as part of another word or phrase"},
+    {K::Separator, 0, ""},
+    {K::Command, 33051, "= EMPTY\tField is empty"},
+    {K::Command, 33052, "= NOT EMPTY\tField contains any text"},
+    {K::EndPopup, 0, ""},
+};
+
+// The search form's context menu (3184).
+constexpr MenuItem kSearchFormMenu[] = {
+    {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Command, cmd::ID_EDIT_CLEAR, "Cle&ar\tDel"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_RECORD_FONT, "F&ont..."},
+    {K::Command, cmd::ID_EDIT_INSERT_PREVIOUS_FIELD, "Insert &Field...\tF5"},
+    {K::Command, cmd::ID_INSERT_SYMBOL, "Insert Sym&bol...\tF7"},
+    {K::Command, cmd::ID_EDIT_INSERT_TERM, "Insert T&erm...\tF8"},
+};
+
+// The duplicates window's context menu (3189).
+constexpr MenuItem kDuplicatesMenu[] = {
+    {K::Command, cmd::ID_VIEW_PREVIEW_PANE, "&Preview Pane"},
+    {K::Separator, 0, ""},
+    {K::Command, 33265, "&Mark by Date"},
+    {K::Command, 33143, "Mar&k by Size"},
+    {K::Command, cmd::ID_DB_CONFIGURE_DUPLICATES, "&Configure Duplicates..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_DB_COPY_MARKED, "&Copy Marked Records..."},
+    {K::Command, cmd::ID_DB_DELETE_MARKED, "Delete Mar&ked Records"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_RECORD_MARK, "&Mark Highlighted Records\tCtrl+M"},
+    {K::Command, cmd::ID_RECORD_UNMARK, "&Unmark Highlighted Records\tCtrl+K"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
+};
+
 struct Prompt {
     unsigned id;
     std::string_view text;
@@ -215,6 +277,8 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_CONFIGURE_COPY_SPECIAL, "Sets up how Copy Formatted Records formats records\nConfigure Copy Special"},
     {cmd::ID_COPY_FORMATTED_RECORDS, "Copies the records formatted by the output style\nCopy Formatted Records"},
     {cmd::ID_REBUILD_DATABASE, "Repairs a damaged database and rebuilds its indexes\nRebuild Database"},
+    {32789, "Insert a saved search expression\nInsert Search Expression"},
+    {32791, "Insert a search operator\nInsert Operator"},
     {cmd::ID_FILE_DELETE, "Deletes a file\nDelete File"},
     {cmd::ID_FILE_PROPERTIES, "Shows the properties of the active file\nProperties"},
     {cmd::ID_FILE_RENAME, "Renames the active file\nRename"},
@@ -295,6 +359,7 @@ static_assert(Balanced(kDatabaseMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kRecordListMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kSortPopup), "every popup of a menu must be closed");
 static_assert(Balanced(kRecordEditMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kSearchOperatorsMenu), "every popup of a menu must be closed");
 
 }  // namespace
 
@@ -305,6 +370,9 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case cmd::IDR_RECORD_LIST_CONTEXT: return kRecordListMenu;
     case cmd::IDR_QUICK_SEARCH_CONTEXT: return kQuickSearchMenu;
     case cmd::IDR_RECORD_EDIT_CONTEXT: return kRecordEditMenu;
+    case 32: return kSearchOperatorsMenu;
+    case 3184: return kSearchFormMenu;
+    case 3189: return kDuplicatesMenu;
     default: return {};
     }
 }

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* kTermListPrefix = "Term List: ";
-constexpr int kIndexSources = 4;  // Authors, Journals, Titles, Keywords
 
 BTStringKeyStore* IndexOf(DBDocument& doc, int index) {
     DBIndexes& indexes = doc.GetDatabase().GetIndexes();
@@ -31,6 +30,8 @@ BTStringKeyStore* IndexOf(DBDocument& doc, int index) {
     case 0: return &indexes.GetAuthorsIndex().GetStore();
     case 1: return &indexes.GetJournalIndex().GetStore();
     case 2: return &indexes.GetTitlesIndex().GetStore();
+    case 4: return &indexes.GetWorkformIndex().GetStore();
+    case 5: return &doc.GetDatabase().GetGroupStore();
     default: return &indexes.GetKeywordsIndex().GetStore();
     }
 }
@@ -42,14 +43,16 @@ CString ListsFolder() {
 
 }  // namespace
 
-CInsertTermDlg::CInsertTermDlg(DBDocument& doc, const CString& source, InsertFunction insert, QWidget* parent)
+CInsertTermDlg::CInsertTermDlg(DBDocument& doc, const CString& source, InsertFunction insert, QWidget* parent,
+                               UINT sourcesId)
     : QDialog(parent), m_doc(doc), m_insert(std::move(insert)), m_pList(std::make_unique<CInsertTermListBox>()) {
     setObjectName(QStringLiteral("Dialog3078"));
     setWindowTitle(QStringLiteral("Insert Term"));
     auto* layout = new QVBoxLayout(this);
     m_pSources = new QComboBox(this);
     m_pSources->setObjectName(QStringLiteral("Control2072"));
-    FillComboBoxFromString(*m_pSources, kSourcesId);
+    FillComboBoxFromString(*m_pSources, sourcesId);
+    m_nIndexSources = m_pSources->count();
     CStringArray lists;
     GetListSearchPath().FindFiles(lists);
     for (const CString& path : lists)
@@ -114,7 +117,7 @@ CString CInsertTermDlg::GetSource() const { return FromQString(m_pSources->curre
 void CInsertTermDlg::ShowSource(int index) {
     m_pSources->setCurrentIndex(index);
     CallGuarded([&]() {
-        if (index < kIndexSources) {
+        if (index < m_nIndexSources) {
             m_pList->ShowIndex(IndexOf(m_doc, index));
         } else if (!m_pList->ShowListFile(FromQString(m_pSources->itemData(index).toString()))) {
             m_pSources->setCurrentIndex(0);

@@ -26,7 +26,10 @@ class CInsertTermDlg : public QDialog {
 public:
     using InsertFunction = std::function<void(const CStyledString& term)>;
 
-    CInsertTermDlg(DBDocument& doc, const CString& source, InsertFunction insert, QWidget* parent = nullptr);
+    // sourcesId: the string of the index sources (5173; the search window's
+    // 5174 adds Workforms and Groups).
+    CInsertTermDlg(DBDocument& doc, const CString& source, InsertFunction insert, QWidget* parent = nullptr,
+                   UINT sourcesId = kSourcesId);
     ~CInsertTermDlg() override;
 
     // The source shown last.
@@ -42,6 +45,7 @@ public:
     void InsertNote();
 
     static constexpr UINT kSourcesId = 5173;
+    static constexpr UINT kSearchSourcesId = 5174;
 
 protected:
     // The term column keeps the grid's width.
@@ -55,11 +59,20 @@ private:
 
     DBDocument& m_doc;
     InsertFunction m_insert;
+    int m_nIndexSources = 0;  // the sources that are database indexes
     QComboBox* m_pSources;
     CGridListWindow* m_pGrid;
     std::unique_ptr<CInsertTermListBox> m_pList;
     QPushButton* m_pInsert;
     QPushButton* m_pNote;
+};
+
+// The search window's Insert Term dialog: the index sources with Workforms
+// and Groups.
+class CSearchInsertTermDlg : public CInsertTermDlg {
+public:
+    CSearchInsertTermDlg(DBDocument& doc, const CString& source, InsertFunction insert, QWidget* parent = nullptr)
+        : CInsertTermDlg(doc, source, std::move(insert), parent, kSearchSourcesId) {}
 };
 
 // Installs the dialog as the record editor's Insert Term prompt.

@@ -135,7 +135,7 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records)
     QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = m_listWindow && focus != nullptr && (focus == m_listWindow || m_listWindow->isAncestorOf(focus));
 
-    auto* window = new DBRecordListWindow;
+    DBRecordListWindow* window = MakeListWindow();
     window->setObjectName(QStringLiteral("Pane%1").arg(kFirstPaneId));
     DBRecordListView& view = window->View();
     window->SetCommandFallback([this](UINT id) { RouteCommand(id); });
@@ -151,7 +151,7 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records)
     // view area and the old one goes; it stores its column widths on its way
     // out, so the new one starts with them.
     m_listWindow = nullptr;
-    SetView(window, &m_frameView, &view);
+    SetView(PlaceListWindow(*window), &m_frameView, &view);
     m_listWindow = window;
     view.OnInitialUpdate();
     m_pActiveTarget = &view;

@@ -119,6 +119,12 @@ public:
     void OnUpdatePreviewPane(CCmdUI* pCmdUI);
 
 protected:
+    // The window of a new list view, and the widget that goes into the view
+    // area holding it (by default the window itself).
+    virtual DBRecordListWindow* MakeListWindow() { return new DBRecordListWindow; }
+    virtual QWidget* PlaceListWindow(DBRecordListWindow& window) { return &window; }
+    // The first target of the route (the view that has the focus).
+    void SetActiveTarget(CCmdTarget* target) { m_pActiveTarget = target; }
     // A control the toolbar has just made (on definition and whenever a
     // stored button list rebuilds the bar): derived frames fill theirs.
     virtual void OnToolBarControlCreated(UINT id, QWidget& control);

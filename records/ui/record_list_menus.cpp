@@ -9,6 +9,7 @@
 namespace {
 
 using K = resources::MenuItemKind;
+constexpr unsigned kDuplicatesContextMenu = 3189;
 
 QString ItemText(std::string_view text) {
     const std::size_t tab = text.find('\t');
@@ -19,7 +20,7 @@ QString ItemText(std::string_view text) {
 
 std::span<const resources::MenuItem> RecordContextMenu(unsigned id) {
     if (id != cmd::IDR_RECORD_LIST_CONTEXT && id != cmd::IDR_QUICK_SEARCH_CONTEXT &&
-        id != cmd::IDR_RECORD_EDIT_CONTEXT)
+        id != cmd::IDR_RECORD_EDIT_CONTEXT && id != kDuplicatesContextMenu)
         return {};
     return resources::FindMenu(id);
 }

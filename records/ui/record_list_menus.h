@@ -26,7 +26,8 @@
 
 class CCommandRouter;
 
-// The items of context menu id (3181, 3182 or 3187); empty for another id.
+// The items of context menu id (3181, 3182, 3187 or the duplicates list's
+// 3189); empty for another id.
 std::span<const resources::MenuItem> RecordContextMenu(unsigned id);
 
 // Fills menu from items: popups become submenus, commands the router's

@@ -85,7 +85,10 @@ private:
 }  // namespace
 
 DBRecordListWindow::DBRecordListWindow(QWidget* parent)
-    : CGridListWindow(parent, true, true), m_view(std::make_unique<DBRecordListView>()) {
+    : DBRecordListWindow(std::make_unique<DBRecordListView>(), parent) {}
+
+DBRecordListWindow::DBRecordListWindow(std::unique_ptr<DBRecordListView> view, QWidget* parent)
+    : CGridListWindow(parent, true, true), m_view(std::move(view)) {
     setObjectName(QStringLiteral("RecordList"));
     SetSideImages(RecordMarkImage(false), RecordMarkImage(true));
     SetList(&m_view->GetGrid());

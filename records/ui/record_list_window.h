@@ -27,6 +27,8 @@ class QMenu;
 class DBRecordListWindow : public CGridListWindow {
 public:
     explicit DBRecordListWindow(QWidget* parent = nullptr);
+    // A window of a view of a derived class (the duplicates list).
+    explicit DBRecordListWindow(std::unique_ptr<DBRecordListView> view, QWidget* parent = nullptr);
     ~DBRecordListWindow() override;
 
     DBRecordListView& View() { return *m_view; }

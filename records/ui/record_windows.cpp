@@ -10,6 +10,7 @@
 #include "records/ui/record_edit_frame.h"
 #include "records/ui/record_list_layout_page.h"
 #include "records/ui/record_list_window.h"
+#include "records/ui/search_frame.h"
 #include "records/ui/insert_term_dialog.h"
 #include "records/ui/record_edit_options_page.h"
 #include "resources/commands.h"
@@ -36,6 +37,18 @@ void InstallRecordWindows(CBibrexWinApp& app) {
         CMainFrame* main = app.GetMainFrame();
         if (record == nullptr || main == nullptr) return nullptr;
         return MakeRecordEditFrame(main->Router(), *record);
+    });
+    app.Frames().RegisterFrameKind(DBDocument::kSearchResource, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
+        auto* database = dynamic_cast<DBDocument*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (database == nullptr || main == nullptr) return nullptr;
+        return MakeSearchFrame(main->Router(), *database);
+    });
+    app.Frames().RegisterFrameKind(DBDocument::kDuplicatesResource, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
+        auto* database = dynamic_cast<DBDocument*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (database == nullptr || main == nullptr) return nullptr;
+        return MakeDupeFrame(main->Router(), *database);
     });
     InstallInsertTermDialog();
     InstallConfigureEditRecordSheet();

@@ -42,6 +42,9 @@ int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
 int VerifyIndexesCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb search FILE EXPR [--stats]: the records a search expression finds.
 int SearchCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb dupes FILE [--mark-by-date | --mark-by-size]: the duplicate groups
+// and what the marking commands would mark.
+int DupesCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err

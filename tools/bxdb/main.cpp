@@ -40,6 +40,8 @@ const Command kCommands[] = {
      "rebuild SRC DEST  every readable record of SRC copied into the new database DEST"},
     {"legacy-dump", bxdb::LegacyDumpCommand,
      "legacy-dump FILE  a database of the old block format as it converts (exit 1 on damage, 2 when not one)"},
+    {"dupes", bxdb::DupesCommand,
+     "dupes FILE [--mark-by-date | --mark-by-size]  the duplicate groups and what Mark by Date or Size marks"},
     {"rtf", bxdb::RtfCommand,
      "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},

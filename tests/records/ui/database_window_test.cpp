@@ -17,6 +17,7 @@
 #include "platform/ui/command_routing.h"
 #include "records/db_record_template.h"
 #include "resources/commands.h"
+#include "records/ui/search_frame.h"
 #include "tests/records/ui/record_window_fixture.h"
 
 namespace {
@@ -282,10 +283,14 @@ TEST_F(DatabaseWindowTest, EachBuiltCommandIsReachableByMenuAndKey) {
             c.check();
         }
     }
-    // Search belongs to a later window: bound to its key and shown, disabled.
+    // Search: shown, enabled, and its key opens the search window.
     QAction* search = Item("&Database", cmd::ID_DB_SEARCH);
     ASSERT_NE(search, nullptr);
-    EXPECT_FALSE(search->isEnabled());
+    EXPECT_TRUE(search->isEnabled());
+    Grid()->setFocus();
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    Settle();
+    EXPECT_NE(dynamic_cast<DBSearchFrame*>(Frame().MdiArea().activeSubWindow()), nullptr);
 }
 
 // ---- commands that open a record editor ------------------------------------------------
