@@ -19,6 +19,7 @@
 #include "storage/db/db_header_format.h"
 #include "storage/db/key_file_rebuild.h"
 #include "storage/value/record_set.h"
+#include "records/record_list_data.h"
 
 IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
 
@@ -402,12 +403,23 @@ void DBDocument::OnDeleteMarkedRecords() {
     } catch (...) {
         ReportCurrentException();
     }
+    PruneClipboardRecords();
     try {
         m_database.Commit();
     } catch (...) {
         ReportCurrentException();
     }
     UpdateAllViews(nullptr, kHintRecordsChanged);
+}
+
+BOOL DBDocument::PruneClipboardRecords() {
+    try {
+        PruneClipboardRecordList(GetPathName(), m_database.GetAllRecords());
+        return TRUE;
+    } catch (...) {
+        ReportCurrentException();
+        return FALSE;
+    }
 }
 
 // ---- every database -------------------------------------------------------------------

@@ -101,6 +101,11 @@ public:
     BOOL CopyRecordsFrom(const CString& sourcePath, const DBRecordSet& records, DBRecordSet& targetMarks,
                          UINT progressTextId);
 
+    // After records were deleted: record list data of this database on the
+    // clipboard keeps only the records that remain (none: the clipboard is
+    // emptied). A failure is shown; the result is FALSE then.
+    BOOL PruneClipboardRecords();
+
     // Shows message id once for a document opened read-only; returns the
     // box's answer, or 0 when nothing was shown.
     int WarnReadOnlyOnce(UINT msgId);
