@@ -15,5 +15,8 @@ int HeaderCommand(const Args& args, std::ostream& out, std::ostream& err);
 int CheckCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Output style files: dump, make and resave (style_command.cpp).
 int StyleCommand(const Args& args, std::ostream& out, std::ostream& err);
+// Record list data: write and read the clipboard's payload of records
+// (record_list_data_command.cpp).
+int RecordListDataCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -6,7 +6,10 @@
 //                      read-only); prints "ok" and exits 0, or one line per
 //                      fault and exits 1
 //
-// Every subcommand but header first loads the workforms of the program's
+//   bxdb record-list-data write OUT DBPATH [ID...] | read FILE
+//                      the clipboard's payload of records: path and ids
+//
+// Every subcommand but header and record-list-data first loads the workforms of the program's
 // Forms folder beside the executable (--forms FOLDER: another folder), as
 // the program does at start-up: a database's workform index and searches by
 // workform depend on them.
@@ -41,6 +44,8 @@ const Command kCommands[] = {
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
     {"style", bxdb::StyleCommand,
      "style dump FILE.bos | make TEXT OUT.bos | resave IN.bos OUT.bos  output styles in their text form"},
+    {"record-list-data", bxdb::RecordListDataCommand,
+     "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
 
 int Usage() {
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
             continue;
         // Every subcommand but header may open a database, whose workform
         // index and searches need the workforms the program lists.
-        if (name != "header" && !bxdb::LoadWorkforms(args, std::cerr))
+        if (name != "header" && name != "record-list-data" && !bxdb::LoadWorkforms(args, std::cerr))
             return 2;
         return c.run(args, std::cout, std::cerr);
     }
