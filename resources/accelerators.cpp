@@ -53,6 +53,14 @@ constexpr Accelerator kDatabaseAccelerators[] = {
 // The record editor's keys; the main window's table stays in force beside
 // it (the clipboard, formatting and F7 Insert Symbol).
 constexpr Accelerator kRecordEditorAccelerators[] = {
+    {C, VK_OEM_COMMA, cmd::ID_RECORD_PREVIOUS},
+    {C | S, VK_OEM_COMMA, cmd::ID_RECORD_FIRST},
+    {C, VK_OEM_PERIOD, cmd::ID_RECORD_NEXT},
+    {C | S, VK_OEM_PERIOD, cmd::ID_RECORD_LAST},
+    {A, VK_OEM_COMMA, cmd::ID_RECORD_PREVIOUS_MARKED},
+    {A | S, VK_OEM_COMMA, cmd::ID_RECORD_FIRST_MARKED},
+    {A, VK_OEM_PERIOD, cmd::ID_RECORD_NEXT_MARKED},
+    {A | S, VK_OEM_PERIOD, cmd::ID_RECORD_LAST_MARKED},
     {0, VK_F3, cmd::ID_RECORD_PREVIOUS},
     {S, VK_F3, cmd::ID_RECORD_FIRST},
     {0, VK_F4, cmd::ID_RECORD_NEXT},

@@ -35,6 +35,8 @@ enum : unsigned {
     VK_F8 = 0x77,
     VK_F10 = 0x79,
     VK_OEM_PLUS = 0xBB,  // the "=" / "+" key (187)
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_PERIOD = 0xBE,
 };
 
 enum : unsigned {

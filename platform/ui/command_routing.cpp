@@ -251,6 +251,8 @@ QKeySequence AcceleratorToKeySequence(const resources::Accelerator& accel) {
         case resources::VK_INSERT: key = Qt::Key_Insert; break;
         case resources::VK_DELETE: key = Qt::Key_Delete; break;
         case resources::VK_OEM_PLUS: key = Qt::Key_Equal; break;
+        case resources::VK_OEM_COMMA: key = Qt::Key_Comma; break;
+        case resources::VK_OEM_PERIOD: key = Qt::Key_Period; break;
         default: return {};
         }
     }

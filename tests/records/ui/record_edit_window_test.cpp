@@ -389,11 +389,16 @@ TEST_F(RecordEditWindowTest, TypeSaveAndGoOnWithTheKeys) {
     stored.SetDatabase(&doc->GetDatabase());
     doc->GetDatabase().LoadRecord(stored, first);
     EXPECT_EQ(stored.GetField(4).GetText().rfind("New ", 0), 0u);
-    // F4 goes on to the next record of the list, in the same window.
+    // F4 goes on to the next record of the list, in the same window;
+    // Ctrl+comma back.
     QTest::keyClick(frame->Form().GetEdit(4), Qt::Key_F4);
     Settle();
     ASSERT_NE(frame->View().GetRecord(), nullptr);
     EXPECT_NE(frame->View().GetRecord()->GetRecordID(), first);
+    Frame().Router().UpdateAll();
+    QTest::keyClick(frame->Form().GetEdit(4), Qt::Key_Comma, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(frame->View().GetRecord()->GetRecordID(), first);
     EXPECT_TRUE(messages.empty());
     for (const QString& m : messages) ADD_FAILURE() << m.toStdString();
 }
@@ -608,6 +613,21 @@ TEST_F(RecordEditWindowTest, TheSizeBoxTakesOnlySizesARunCanHold) {
     const CStyledString& saved = frame->View().GetRecord()->GetField(4);
     ASSERT_GE(saved.GetRuns().GetSize(), 1);
     EXPECT_EQ(saved.GetRuns()[0].pointSize, 14);
+}
+
+TEST_F(RecordEditWindowTest, ClosingTheDatabaseClosesItsEditors) {
+    DBDocument* doc = OpenDatabase();
+    ASSERT_NE(doc, nullptr);
+    QPointer<RecordEditFrame> a = Edit(doc, Store(doc, {{4, "A"}}));
+    QPointer<RecordEditFrame> b = Edit(doc, Store(doc, {{4, "B"}}));
+    ASSERT_TRUE(a && b);
+    QPointer<DBQuickSearchFrame> window = list;
+    window->close();
+    Settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(app->FindOpenDocument(path), nullptr);
 }
 
 TEST_F(RecordEditWindowTest, ScreenshotOfAGeneratedRecord) {
