@@ -42,6 +42,7 @@
 #include "storage/db/db_record.h"
 #include "storage/db/record_operation.h"
 
+class DBGroupView;
 class DBDocument : public CBDocument, public DBRecordHost, public DBRecordDocumentSource {
     DECLARE_DYNCREATE(DBDocument)
     DECLARE_MESSAGE_MAP()
@@ -151,6 +152,17 @@ public:
     void OnCopyMarkedRecords();
     void OnDeleteMarkedRecords();
     void OnUpdateDatabaseCommand(CCmdUI* pCmdUI);
+    // Groups: the open-group list (the item's index is the group's) and
+    // New group (the group-name dialog, then the new group's window).
+    void OnOpenGroup();
+    void OnNewGroup();
+    // Remembers the command being run (the group list's handler reads it).
+    BOOL OnCommand(UINT id) override;
+
+    // The group window showing group: an open one is activated, else a new
+    // one is made from the group template (frame kind 5). Its view, or null
+    // when no window could be made.
+    DBGroupView* OpenGroupWindow(DBRecordSet* group);
 
     // ---- DBRecordHost ----------------------------------------------------------
     DBDatabase* GetHostDatabase() override { return &m_database; }
@@ -183,6 +195,7 @@ private:
                                  UINT progressTextId);
 
     DBDatabase m_database;
+    UINT m_nCommand = 0;
     CMultiDocTemplate m_searchTemplate;
     CMultiDocTemplate m_dupesTemplate;
     CMultiDocTemplate m_groupTemplate;
