@@ -494,8 +494,9 @@ DBGroupView* DBDocument::OpenGroupWindow(DBRecordSet* group) {
             break;
         }
     }
+    // The view had its initial update with the frame: it shows the group now.
     if (made != nullptr)
-        made->SetGroup(group);
+        made->ShowGroup(group);
     ui::DocFrames().InitialUpdateFrame(m_groupTemplate, *this, true);
     return made;
 }

@@ -130,12 +130,14 @@ CFrameToolBar* DBRecordListFrame::GetToolBar() const {
 
 DBRecordListView* DBRecordListFrame::GetListView() const { return m_listWindow ? &m_listWindow->View() : nullptr; }
 
+DBRecordListWindow* DBRecordListFrame::NewListWindow() { return new DBRecordListWindow; }
+
 DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records) {
     if (m_pDoc == nullptr || m_bClosing) return nullptr;
     QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = m_listWindow && focus != nullptr && (focus == m_listWindow || m_listWindow->isAncestorOf(focus));
 
-    auto* window = new DBRecordListWindow;
+    DBRecordListWindow* window = NewListWindow();
     window->setObjectName(QStringLiteral("Pane%1").arg(kFirstPaneId));
     DBRecordListView& view = window->View();
     window->SetCommandFallback([this](UINT id) { RouteCommand(id); });

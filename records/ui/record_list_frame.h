@@ -131,6 +131,9 @@ protected:
     // A view of doc that this frame shows (the document's other views belong
     // to other windows).
     virtual bool OwnsView(const CView* view) const;
+    // The window of a new list view (ReplaceListView); a group frame's holds
+    // a group view.
+    virtual DBRecordListWindow* NewListWindow();
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
