@@ -34,6 +34,13 @@ constexpr unsigned kButtons[] = {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(DBGroupFrame, DBRecordListFrame)
+    ON_UPDATE_COMMAND_UI(cmd::ID_GROUP_COMBO, &DBGroupFrame::OnUpdateComboControl)
+    ON_UPDATE_COMMAND_UI(cmd::ID_GROUP_COMBO_LABEL, &DBGroupFrame::OnUpdateComboControl)
+END_MESSAGE_MAP()
+
+void DBGroupFrame::OnUpdateComboControl(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
 void DBGroupFrame::ComboView::OnUpdate(CView*, long lHint, CObject*) {
     switch (lHint) {
     case kHintGroupAdded:

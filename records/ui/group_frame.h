@@ -13,6 +13,8 @@
 class DBGroupView;
 
 class DBGroupFrame : public DBRecordListFrame {
+    DECLARE_MESSAGE_MAP()
+
 public:
     static constexpr const char* kSection = "Groups";
 
@@ -32,6 +34,8 @@ public:
     void FillGroupCombo();
     // The user chose name in the combo (found without regard to case).
     void OnGroupChosen(const QString& name);
+    // The combo and its label are enabled.
+    void OnUpdateComboControl(CCmdUI* pCmdUI);
 
 protected:
     DBRecordListWindow* NewListWindow() override;
