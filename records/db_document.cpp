@@ -21,6 +21,9 @@
 #include "storage/db/db_header_format.h"
 #include "storage/db/key_file_rebuild.h"
 #include "storage/value/record_set.h"
+#include "records/group_names.h"
+#include "records/group_view.h"
+#include "records/record_list_data.h"
 
 IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
 
@@ -40,6 +43,11 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_UPDATE_COMMAND_UI(ID_DB_SEARCH, &DBDocument::OnUpdateOpenWindow)
     ON_COMMAND(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnSearchDuplicates)
     ON_UPDATE_COMMAND_UI(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnUpdateOpenWindow)
+    ON_COMMAND_RANGE(ID_DB_GROUP_FIRST, ID_DB_GROUP_LAST, &DBDocument::OnOpenGroup)
+    {UINT(ID_DB_GROUP_FIRST), UINT(ID_DB_GROUP_LAST), nullptr,
+     static_cast<AFX_PUPDATE>(static_cast<void (ThisClass::*)(CCmdUI*)>(&DBDocument::OnUpdateDatabaseCommand))},
+    ON_COMMAND(ID_DB_NEW_GROUP, &DBDocument::OnNewGroup)
+    ON_UPDATE_COMMAND_UI(ID_DB_NEW_GROUP, &DBDocument::OnUpdateDatabaseCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -408,12 +416,23 @@ void DBDocument::OnDeleteMarkedRecords() {
     } catch (...) {
         ReportCurrentException();
     }
+    PruneClipboardRecords();
     try {
         m_database.Commit();
     } catch (...) {
         ReportCurrentException();
     }
     UpdateAllViews(nullptr, kHintRecordsChanged);
+}
+
+BOOL DBDocument::PruneClipboardRecords() {
+    try {
+        PruneClipboardRecordList(GetPathName(), m_database.GetAllRecords());
+        return TRUE;
+    } catch (...) {
+        ReportCurrentException();
+        return FALSE;
+    }
 }
 
 // ---- every database -------------------------------------------------------------------
@@ -484,3 +503,60 @@ void DBDocument::OnUpdateOpenWindow(CCmdUI* pCmdUI) {
 void DBDocument::OnSearch() { OpenOrActivate<DBSearchView>(*this, m_searchTemplate); }
 
 void DBDocument::OnSearchDuplicates() { OpenOrActivate<DBDupeView>(*this, m_dupesTemplate); }
+// ---- groups ------------------------------------------------------------------------------
+
+BOOL DBDocument::OnCommand(UINT id) {
+    m_nCommand = id;
+    return CDocument::OnCommand(id);
+}
+
+DBGroupView* DBDocument::OpenGroupWindow(DBRecordSet* group) {
+    for (CView* view : GetViews()) {
+        if (auto* groupView = dynamic_cast<DBGroupView*>(view); groupView != nullptr && groupView->GetGroup() == group) {
+            groupView->ActivateFrame();
+            return groupView;
+        }
+    }
+    const std::vector<CView*> before = GetViews();
+    if (!ui::DocFrames().CreateNewFrame(m_groupTemplate, *this))
+        return nullptr;
+    DBGroupView* made = nullptr;
+    for (CView* view : GetViews()) {
+        if (std::find(before.begin(), before.end(), view) != before.end())
+            continue;
+        if (auto* groupView = dynamic_cast<DBGroupView*>(view)) {
+            made = groupView;
+            break;
+        }
+    }
+    // The view had its initial update with the frame: it shows the group now.
+    if (made != nullptr)
+        made->ShowGroup(group);
+    ui::DocFrames().InitialUpdateFrame(m_groupTemplate, *this, true);
+    return made;
+}
+
+void DBDocument::OnOpenGroup() {
+    const int n = static_cast<int>(m_nCommand) - static_cast<int>(ID_DB_GROUP_FIRST);
+    if (n < 0 || n >= m_database.GetGroupCount())
+        return;
+    OpenGroupWindow(m_database.GetGroup(n));
+}
+
+void DBDocument::OnNewGroup() {
+    if (m_database.GetGroupCount() >= kMaxGroups)
+        return;
+    try {
+        WarnReadOnlyOnce(kMsgReadOnlyGroups);
+        CGroupNameDlg dlg(m_database, MakeUniqueGroupName(m_database));
+        if (dlg.DoModal() != IDOK)
+            return;
+        DBRecordSet* group = m_database.AddGroup(dlg.GetName());
+        if (group == nullptr)
+            return;
+        UpdateAllViews(nullptr, kHintGroupAdded, group);
+        OpenGroupWindow(group);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}

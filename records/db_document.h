@@ -42,6 +42,7 @@
 #include "storage/db/db_record.h"
 #include "storage/db/record_operation.h"
 
+class DBGroupView;
 class DBDocument : public CBDocument, public DBRecordHost, public DBRecordDocumentSource {
     DECLARE_DYNCREATE(DBDocument)
     DECLARE_MESSAGE_MAP()
@@ -101,6 +102,11 @@ public:
     BOOL CopyRecordsFrom(const CString& sourcePath, const DBRecordSet& records, DBRecordSet& targetMarks,
                          UINT progressTextId);
 
+    // After records were deleted: record list data of this database on the
+    // clipboard keeps only the records that remain (none: the clipboard is
+    // emptied). A failure is shown; the result is FALSE then.
+    BOOL PruneClipboardRecords();
+
     // Shows message id once for a document opened read-only; returns the
     // box's answer, or 0 when nothing was shown.
     int WarnReadOnlyOnce(UINT msgId);
@@ -150,6 +156,17 @@ public:
     void OnSearchDuplicates();
     void OnUpdateOpenWindow(CCmdUI* pCmdUI);
     void OnUpdateDatabaseCommand(CCmdUI* pCmdUI);
+    // Groups: the open-group list (the item's index is the group's) and
+    // New group (the group-name dialog, then the new group's window).
+    void OnOpenGroup();
+    void OnNewGroup();
+    // Remembers the command being run (the group list's handler reads it).
+    BOOL OnCommand(UINT id) override;
+
+    // The group window showing group: an open one is activated, else a new
+    // one is made from the group template (frame kind 5). Its view, or null
+    // when no window could be made.
+    DBGroupView* OpenGroupWindow(DBRecordSet* group);
 
     // ---- DBRecordHost ----------------------------------------------------------
     DBDatabase* GetHostDatabase() override { return &m_database; }
@@ -182,6 +199,7 @@ private:
                                  UINT progressTextId);
 
     DBDatabase m_database;
+    UINT m_nCommand = 0;
     CMultiDocTemplate m_searchTemplate;
     CMultiDocTemplate m_dupesTemplate;
     CMultiDocTemplate m_groupTemplate;

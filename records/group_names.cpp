@@ -17,6 +17,11 @@ CGroupNameDlg::Prompt& InstalledPrompt() {
     return prompt;
 }
 
+CGroupRenameDlg::Prompt& InstalledRenamePrompt() {
+    static CGroupRenameDlg::Prompt prompt;
+    return prompt;
+}
+
 CString Cut(const CString& text) {
     return text.size() > static_cast<std::size_t>(CGroupNameDlg::kMaxName) ? text.substr(0, CGroupNameDlg::kMaxName)
                                                                              : text;
@@ -60,3 +65,31 @@ int CGroupNameDlg::DoModal() {
 }
 
 CGroupNameDlg::Prompt CGroupNameDlg::SetPrompt(Prompt prompt) { return std::exchange(InstalledPrompt(), std::move(prompt)); }
+
+CGroupRenameDlg::CGroupRenameDlg(const DBDatabase& database, const CString& oldName)
+    : m_database(database), m_strOldName(oldName), m_strName(Cut(oldName)) {}
+
+bool CGroupRenameDlg::IsOkEnabled(const CString& text) const {
+    return charset::CompareNoCase(Cut(text), m_strOldName) != 0;
+}
+
+bool CGroupRenameDlg::OnOK(const CString& text) {
+    const CString name = Cut(text);
+    if (!IsOkEnabled(name) || !CGroupNameDlg(m_database, name).IsOkEnabled(name))
+        return false;
+    if (m_database.IsGroupNameUsed(name)) {
+        AfxMessageBox(FormatMessageId(kMsgNameUsed, m_strOldName), MB_OK | MB_ICONEXCLAMATION, kMsgNameUsed);
+        return false;
+    }
+    m_strName = name;
+    return true;
+}
+
+int CGroupRenameDlg::DoModal() {
+    const Prompt& prompt = InstalledRenamePrompt();
+    return prompt && prompt(*this) ? IDOK : IDCANCEL;
+}
+
+CGroupRenameDlg::Prompt CGroupRenameDlg::SetPrompt(Prompt prompt) {
+    return std::exchange(InstalledRenamePrompt(), std::move(prompt));
+}

@@ -52,3 +52,32 @@ private:
     const DBDatabase& m_database;
     CString m_strName;
 };
+
+// The Rename Group dialog (dialog 3091 too, caption "New Group"): the name
+// edit starts with the old name, OK is enabled only while the text differs
+// from the old name in more than letter case, and a name another group
+// uses is refused with message 4102.
+class CGroupRenameDlg {
+public:
+    static constexpr UINT kMsgNameUsed = 4102;
+
+    CGroupRenameDlg(const DBDatabase& database, const CString& oldName);
+
+    bool IsOkEnabled(const CString& text) const;
+    // OK with text (cut to CGroupNameDlg::kMaxName): true takes it; false
+    // (the dialog stays) when OK is not enabled for it or a group uses it
+    // (message 4102 with the old name).
+    bool OnOK(const CString& text);
+
+    const CString& GetOldName() const { return m_strOldName; }
+    const CString& GetName() const { return m_strName; }
+
+    int DoModal();
+    using Prompt = std::function<bool(CGroupRenameDlg& dlg)>;
+    static Prompt SetPrompt(Prompt prompt);
+
+private:
+    const DBDatabase& m_database;
+    CString m_strOldName;
+    CString m_strName;
+};

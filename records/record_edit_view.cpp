@@ -260,8 +260,9 @@ void DeleteRecordsFromDatabase(DBDocument& doc, const DBRecordSet& ids) {
     } catch (...) {
         ReportCurrentException();
     }
-    // Records deleted before a failure or Cancel are gone: commit them and
-    // let every list show it.
+    // Records deleted before a failure or Cancel are gone: take them off
+    // the clipboard, commit them and let every list show it.
+    doc.PruneClipboardRecords();
     try {
         db.Commit();
     } catch (...) {

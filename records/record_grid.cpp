@@ -11,6 +11,7 @@
 #include "platform/core/ui_services.h"
 #include "records/db_document.h"
 #include "records/db_hints.h"
+#include "records/record_list_data.h"
 #include "resources/commands.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -32,8 +33,7 @@
 //   any --press that ended in a drop---------------> dropped
 //   dropped --next current-row change (kept set)---> idle
 //   any --release----------------------------------> idle
-// Drag and drop of records does not exist yet (BeginDrag returns 0), so the
-// dropped state is reached only by a BeginDrag that a later version gives.
+// The dropped state follows a BeginDrag whose drag ended in a drop.
 
 namespace {
 
@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-CRecordGridListBox::CRecordGridListBox() { m_cache.resize(kMinCacheRows); }
+CRecordGridListBox::CRecordGridListBox() : m_nDragSerial(NextGridSerial()) { m_cache.resize(kMinCacheRows); }
 
 CRecordGridListBox::~CRecordGridListBox() = default;
 
@@ -705,10 +705,38 @@ void CRecordGridListBox::DragSelectToRow(long row) {
 
 // ---- drag ----------------------------------------------------------------------------------
 
+namespace {
+
+CRecordGridListBox::DragService& DragServiceSlot() {
+    static CRecordGridListBox::DragService service;
+    return service;
+}
+
+}  // namespace
+
+CRecordGridListBox::DragService CRecordGridListBox::SetDragService(DragService service) {
+    return std::exchange(DragServiceSlot(), std::move(service));
+}
+
 int CRecordGridListBox::BeginDrag() {
-    // Records are not dragged out of a list yet: no drag starts, and the
-    // press goes on as a press.
-    return 0;
+    // Without a drag the press goes on as a press.
+    const DragService& service = DragServiceSlot();
+    if (!service || m_pDoc == nullptr || m_highlighted.GetCount() == 0)
+        return 0;
+    const UINT keys = m_pKit != nullptr ? m_pKit->GetKeyState() : 0;
+    if ((keys & (kGridKeyShift | kGridKeyCtrl | kGridKeyAlt)) != 0)
+        return 0;
+    try {
+        const std::vector<BYTE> listData = CRecordListData(m_pDoc->GetPathName(), m_highlighted).ToBytes();
+        const bool canMove = m_pDoc->GetDatabase().CanModify() != FALSE;
+        // The service runs the drag loop: the highlighted set may change
+        // under it (a drop into this database's other lists), so it works
+        // on the bytes made here.
+        return service(listData, MakeDragSourceBlock(m_nDragSerial), canMove);
+    } catch (...) {
+        ReportCurrentException();
+        return 0;
+    }
 }
 
 // ---- grid notifications ------------------------------------------------------------------

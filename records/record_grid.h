@@ -17,6 +17,7 @@
 // "private:" belong to the implementation.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -105,9 +106,19 @@ public:
     // The prompt installed (empty when none); the record editor's Find asks it.
     static const GoToPrompt& GetGoToPrompt();
     // Starts a drag of the highlighted records: the drop effect, 0 when
-    // nothing was dropped. Without a drag service (not built yet) no drag
-    // starts.
+    // nothing was dropped. No drag starts while Shift, Ctrl or Alt is held,
+    // with nothing highlighted, or without an installed drag service. The
+    // service gets the record list data (the document's path and the
+    // highlighted set), this grid's drag source block and whether a move
+    // may be offered (the database can be modified); it runs the drag and
+    // returns the effect. The source never deletes what it dragged.
     virtual int BeginDrag();
+    using DragService =
+        std::function<int(const std::vector<BYTE>& listData, const std::vector<BYTE>& sourceBlock, bool canMove)>;
+    // Installs the service; returns the one installed before.
+    static DragService SetDragService(DragService service);
+    // Names this grid in the drag source block (record_list_data.h).
+    std::uint32_t GetDragSerial() const { return m_nDragSerial; }
 
     // A failure met while reading rows (a row the cursor could not reach, a
     // record that could not be read) is never shown from inside painting:
@@ -179,6 +190,7 @@ private:
     BOOL IsListed() const { return m_listed.GetCount() > 0 ? TRUE : FALSE; }
 
     DBDocument* m_pDoc = nullptr;
+    std::uint32_t m_nDragSerial;
     DBRecordSet m_listed;
     DBRecordSet m_highlighted;
     int m_nColumns = 0;

@@ -14,6 +14,7 @@
 #include "platform/core/ui_services.h"
 #include "records/db_document.h"
 #include "records/db_hints.h"
+#include "records/record_list_data.h"
 #include "records/group_names.h"
 #include "records/record_edit_view.h"
 #include "resources/commands.h"
@@ -83,8 +84,10 @@ BEGIN_MESSAGE_MAP(DBRecordListView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_RECORD_NEW_GROUP, &DBRecordListView::OnUpdateListCommand)
     // Not available yet: bound so that no other target takes them, and
     // disabled.
-    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_COPY, &DBRecordListView::OnUpdateNotAvailable)
-    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_PASTE, &DBRecordListView::OnUpdateNotAvailable)
+    ON_COMMAND(cmd::ID_EDIT_COPY, &DBRecordListView::OnEditCopy)
+    ON_COMMAND(cmd::ID_EDIT_PASTE, &DBRecordListView::OnEditPaste)
+    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_COPY, &DBRecordListView::OnUpdateListCommand)
+    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_PASTE, &DBRecordListView::OnUpdateListCommand)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnUpdateNotAvailable)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &DBRecordListView::OnUpdateNotAvailable)
     BX_ON_UPDATE_COMMAND_UI_RANGE(cmd::ID_FILE_PRINT, cmd::ID_FILE_PRINT_PREVIEW,
@@ -371,6 +374,10 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
         return canGoOn && ListedShareMarked();
     case cmd::ID_RECORD_NEW_GROUP:
         return H > 0 && db.GetGroupCount() < kMaxGroups;
+    case cmd::ID_EDIT_COPY:
+        return H > 0;
+    case cmd::ID_EDIT_PASTE:
+        return db.CanModify() && ui::Clipboard().HasFormat(kRecordListDataFormat);
     default:
         // The commands that are not available yet, and anything else.
         return FALSE;
@@ -758,5 +765,64 @@ void DBRecordListView::OnNewGroup() {
         SendToOtherViews(kHintGroupMembersChanged, group);
     } catch (...) {
         ReportCurrentException();
+    }
+}
+
+// ---- clipboard and drag and drop ------------------------------------------------------
+
+void DBRecordListView::OnEditCopy() {
+    DBDocument* doc = GetDBDocument();
+    if (doc == nullptr || m_grid.GetHighlightedSet().GetCount() == 0)
+        return;
+    try {
+        PutRecordListOnClipboard(doc->GetPathName(), m_grid.GetHighlightedSet());
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void DBRecordListView::OnEditPaste() {
+    const std::optional<std::vector<BYTE>> bytes = ui::Clipboard().GetData(kRecordListDataFormat);
+    if (!bytes)
+        return;
+    DropPayload(*bytes);
+}
+
+int DBRecordListView::GetDragEffect(const std::optional<std::vector<BYTE>>& sourceBlock, bool offersListData) {
+    if (!sourceBlock || IsOwnDragSource(*sourceBlock, m_grid.GetDragSerial()))
+        return kDropNone;
+    return offersListData ? kDropMove : kDropNone;
+}
+
+BOOL DBRecordListView::DropPayload(std::span<const BYTE> listData) {
+    CRecordListData data;
+    try {
+        data = CRecordListData::FromBytes(listData);
+    } catch (...) {
+        ReportCurrentException();
+        return FALSE;
+    }
+    return DropRecords(data);
+}
+
+BOOL DBRecordListView::CheckSourcePath(const CRecordListData& data) {
+    if (IsUsableSourcePath(data.m_path))
+        return TRUE;
+    const CFileException missing(CFileException::fileNotFound, -1, data.m_path);
+    ReportException(missing);
+    return FALSE;
+}
+
+BOOL DBRecordListView::DropRecords(const CRecordListData& data) {
+    DBDocument* doc = GetDBDocument();
+    if (doc == nullptr || !CheckSourcePath(data))
+        return FALSE;
+    try {
+        doc->CopyRecordsFrom(data.m_path, data.m_records, doc->GetDatabase().GetMarkedRecords(), kCaptionCopying);
+        SendToAllViews(kHintMarkedSetChanged);
+        return TRUE;
+    } catch (...) {
+        ReportCurrentException();
+        return FALSE;
     }
 }

@@ -31,11 +31,17 @@
 //   32813-32912 add to group id-32813          H > 0 and the group exists
 //   33218 New Group                            H > 0 and fewer than 100 groups
 //   33138, 33139, 33140, 33141                 status panes (texts)
-// Not available yet, bound and disabled: Copy 57634, Paste 57637, Copy
+//   57634 Copy                                 H > 0
+//   57637 Paste                                writable, and the clipboard
+//                                              holds record list data
+// Not available yet, bound and disabled: Copy
 // Formatted Records 32779, Copy In-text Citations 32777 and the
 // bibliography commands 57607-57609, 33242, 32770, 32771, 33244-33246.
 
 #include <functional>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "records/db_column_layout.h"
 #include "records/record_grid.h"
@@ -46,6 +52,7 @@
 
 class DBDatabase;
 class DBDocument;
+class CRecordListData;
 class DBRecordSet;
 class IGridKit;
 
@@ -88,6 +95,12 @@ public:
     // only leaves its document.
     void CloseFrame() override;
     void SetCloseFrameHandler(std::function<void()> handler) { m_closeFrame = std::move(handler); }
+    // Brings the view's frame to the front through the installed handler.
+    void ActivateFrame() override {
+        if (m_activateFrame)
+            m_activateFrame();
+    }
+    void SetActivateFrameHandler(std::function<void()> handler) { m_activateFrame = std::move(handler); }
 
     // Remembers the command being run (range handlers read it).
     BOOL OnCommand(UINT id) override;
@@ -139,9 +152,33 @@ public:
     void OnUpdateNotAvailable(CCmdUI* pCmdUI);
     void OnUpdateSortPane(CCmdUI* pCmdUI);
     void OnUpdateCountPane(CCmdUI* pCmdUI);
+    // Copy: the document's path and the highlighted set on the clipboard.
+    void OnEditCopy();
+    // Paste: the clipboard's record list data, as a drop.
+    void OnEditPaste();
+
+    // ---- drag and drop -------------------------------------------------------------
+    // Drop effects: the answer to a drag over the list. kDropMove only shapes
+    // the cursor: the source never deletes what it dragged.
+    static constexpr int kDropNone = 0;
+    static constexpr int kDropCopy = 1;
+    static constexpr int kDropMove = 2;
+    // A drag over the list offering sourceBlock (the drag source format's
+    // bytes, nothing when not offered) and, when offersListData, the
+    // record list format: kDropNone without a source block, for a drag that
+    // started in this very grid, and without list data; else kDropMove.
+    virtual int GetDragEffect(const std::optional<std::vector<BYTE>>& sourceBlock, bool offersListData);
+    // A drop or Paste of record list data: reads the payload (shown and
+    // FALSE when it is damaged) and hands it to DropRecords.
+    BOOL DropPayload(std::span<const BYTE> listData);
+    // Copies the records of data into this database: they become its
+    // marked set (the same database's records are duplicated). The source
+    // path must be absolute and name an existing regular file, else a
+    // message and nothing is copied.
+    virtual BOOL DropRecords(const CRecordListData& data);
 
     // Whether command id (one of the table above) is enabled now.
-    BOOL IsCommandEnabled(UINT id);
+    virtual BOOL IsCommandEnabled(UINT id);
     // Message ids.
     static constexpr UINT kMsgDeleteHighlighted = 5130;
     static constexpr UINT kCaptionDeleting = 5148;
@@ -149,8 +186,16 @@ public:
     static constexpr UINT kMsgNoGroups = 5164;
     static constexpr UINT kStringAscending = 5196;
     static constexpr UINT kStringDescending = 5197;
+    static constexpr UINT kCaptionCopying = 5207;
     // The field that holds a record's location or URL.
     static constexpr int kLocationField = 38;
+
+protected:
+    void SendToAllViews(long hint, CObject* pHint = nullptr);
+    void SendToOtherViews(long hint, CObject* pHint = nullptr);
+    // FALSE (after a message) when data's path may not be opened.
+    static BOOL CheckSourcePath(const CRecordListData& data);
+    UINT GetRunningCommand() const { return m_nCommand; }
 
 private:
     // Sets the current row with the grid's navigation flag on.
@@ -161,8 +206,6 @@ private:
     void MoveToMarked(long (DBRecordListView::*find)(bool), bool argument);
     void SetListDirection(BOOL ascending);
     bool ListedShareMarked();
-    void SendToAllViews(long hint, CObject* pHint = nullptr);
-    void SendToOtherViews(long hint, CObject* pHint = nullptr);
     // The list font from "Record List Options" into the grid.
     void ApplyListFont();
     // The stored layout, or the default one.
@@ -171,6 +214,7 @@ private:
     CRecordGridListBox m_grid;
     const DBRecordSet* m_pRecordSet = nullptr;
     std::function<void()> m_closeFrame;
+    std::function<void()> m_activateFrame;
     // The command being run (range handlers read it).
     UINT m_nCommand = 0;
     // The initial update ran: the grid has its document, layout and slot.

@@ -196,6 +196,13 @@ enum : unsigned {
     ID_DB_SAVE_AS = 57604,
     ID_RECORD_SAVE = 33070,
 
+    // A group window (its view and its toolbar's View Group combo).
+    ID_GROUP_REMOVE_RECORDS = 33015,
+    ID_GROUP_RENAME = 33016,
+    ID_GROUP_DELETE = 32913,
+    ID_GROUP_COMBO = 33148,
+    ID_GROUP_COMBO_LABEL = 33158,
+
     // The record editor (its record toolbar, menu and keys).
     ID_EDIT_RECORD_FONT = 32788,
     ID_EDIT_INSERT_PREVIOUS_FIELD = 32790,

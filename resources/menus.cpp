@@ -130,7 +130,7 @@ constexpr auto kDatabaseMenu = Join(
         {K::Command, cmd::ID_DB_CONFIGURE_SORTS, "&Configure Sorts..."},
     }},
     kSortPopup,
-    std::array<MenuItem, 11>{{
+    std::array<MenuItem, 16>{{
         {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
         {K::Separator, 0, ""},
         {K::Command, cmd::ID_DB_GLOBAL_EDIT, "Global &Edit..."},
@@ -141,6 +141,11 @@ constexpr auto kDatabaseMenu = Join(
         {K::Separator, 0, ""},
         {K::Command, cmd::ID_DB_IMPORT_TEXT_FILE, "Import Text &File..."},
         {K::Command, cmd::ID_DB_IMPORT_WEB_PAGE, "Import &Web Page..."},
+        {K::EndPopup, 0, ""},
+        {K::Popup, 0, "&Groups"},
+        {K::Command, cmd::ID_DB_NEW_GROUP, "&New..."},
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_DB_GROUP_FIRST, "<This database does not contain any groups>"},
         {K::EndPopup, 0, ""},
     }});
 

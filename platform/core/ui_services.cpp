@@ -147,6 +147,12 @@ public:
         return true;
     }
     CString LastErrorText() override { return {}; }
+    bool HasFormat(const CString& format) override { return m_formats.count(format) != 0; }
+    std::optional<std::vector<BYTE>> GetData(const CString& format) override {
+        const auto found = m_formats.find(format);
+        if (found == m_formats.end()) return std::nullopt;
+        return found->second;
+    }
 
 private:
     bool m_open = false;

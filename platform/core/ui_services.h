@@ -132,6 +132,10 @@ public:
     virtual bool Close() = 0;
     // The system's text for the last failure ("" when there is none).
     virtual CString LastErrorText() = 0;
+    // Reading needs no Open: whether the clipboard holds format, and its
+    // bytes (nothing when it does not hold it).
+    virtual bool HasFormat(const CString& format) = 0;
+    virtual std::optional<std::vector<BYTE>> GetData(const CString& format) = 0;
 };
 
 // A profile kept in memory: the silent default, and the base of the store

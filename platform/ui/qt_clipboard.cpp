@@ -7,7 +7,41 @@
 #include "platform/core/utf8.h"
 
 QtClipboard::QtClipboard() = default;
-QtClipboard::~QtClipboard() = default;
+
+QtClipboard::~QtClipboard() {
+    if (m_watching) QObject::disconnect(m_changed_connection);
+}
+
+void QtClipboard::Watch() {
+    if (m_watching) return;
+    QClipboard* board = QGuiApplication::clipboard();
+    if (board == nullptr) return;
+    m_changed_connection = QObject::connect(board, &QClipboard::dataChanged, [this] { m_cacheValid = false; });
+    m_watching = true;
+}
+
+bool QtClipboard::HasFormat(const CString& format) {
+    Watch();
+    QClipboard* board = QGuiApplication::clipboard();
+    if (board == nullptr) return false;
+    if (!m_cacheValid || !m_watching) {
+        const QMimeData* data = board->mimeData();
+        m_cachedTypes = data != nullptr ? data->formats() : QStringList();
+        m_cacheValid = m_watching;
+    }
+    if (format == "CF_TEXT") return m_cachedTypes.contains(QStringLiteral("text/plain"));
+    return m_cachedTypes.contains(MimeTypeOf(format));
+}
+
+std::optional<std::vector<BYTE>> QtClipboard::GetData(const CString& format) {
+    QClipboard* board = QGuiApplication::clipboard();
+    const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
+    if (data == nullptr) return std::nullopt;
+    const QString type = MimeTypeOf(format);
+    if (!data->hasFormat(type)) return std::nullopt;
+    const QByteArray bytes = data->data(type);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
 
 QString QtClipboard::MimeTypeOf(const CString& format) {
     if (format == "Rich Text Format") return QStringLiteral("text/rtf");

@@ -119,8 +119,9 @@ public:
     void OnUpdatePreviewPane(CCmdUI* pCmdUI);
 
 protected:
-    // The window of a new list view, and the widget that goes into the view
-    // area holding it (by default the window itself).
+    // The window of a new list view (a group frame's holds a group view, a
+    // duplicates frame's the duplicates list), and the widget that goes into
+    // the view area holding it (by default the window itself).
     virtual DBRecordListWindow* MakeListWindow() { return new DBRecordListWindow; }
     virtual QWidget* PlaceListWindow(DBRecordListWindow& window) { return &window; }
     // The first target of the route (the view that has the focus).

@@ -1,6 +1,9 @@
 #include "records/ui/record_list_window.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QApplication>
 #include <QMenu>
 #include <QEvent>
 #include <QTableView>
@@ -11,6 +14,8 @@
 #include "framework/ui/context_menu.h"
 #include "framework/ui/qt_text.h"
 #include "platform/ui/command_routing.h"
+#include "platform/ui/qt_drag.h"
+#include "records/record_list_data.h"
 #include "records/db_document.h"
 #include "records/record_list_view.h"
 #include "records/ui/record_list_images.h"
@@ -82,6 +87,38 @@ private:
     bool m_bQueued = false;
 };
 
+// The list as a drop target of records (record_list_data.h): the view
+// answers a drag and copies what is dropped.
+class DropTargetFilter : public QObject {
+public:
+    DropTargetFilter(QObject* parent, DBRecordListView& view) : QObject(parent), m_view(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return QObject::eventFilter(watched, event);
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* offered = drop->mimeData();
+        const std::optional<std::vector<BYTE>> block = MimeDataBytes(offered, kDragDropSourceFormat);
+        const bool offersList = MimeDataBytes(offered, kRecordListDataFormat).has_value();
+        if (m_view.GetDragEffect(block, offersList) == DBRecordListView::kDropNone) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (type == QEvent::Drop) {
+            if (const std::optional<std::vector<BYTE>> bytes = MimeDataBytes(offered, kRecordListDataFormat))
+                m_view.DropPayload(*bytes);
+        }
+        return true;
+    }
+
+private:
+    DBRecordListView& m_view;
+};
+
 }  // namespace
 
 DBRecordListWindow::DBRecordListWindow(QWidget* parent)
@@ -95,6 +132,10 @@ DBRecordListWindow::DBRecordListWindow(std::unique_ptr<DBRecordListView> view, Q
     m_view->AttachKit(this);
     m_pPaintReport = new PaintReportFilter(this, m_view->GetGrid());
     GetView()->viewport()->installEventFilter(m_pPaintReport);
+    GetView()->viewport()->setAcceptDrops(true);
+    GetView()->setAcceptDrops(true);
+    m_pDropTarget = new DropTargetFilter(this, *m_view);
+    GetView()->viewport()->installEventFilter(m_pDropTarget);
     SetCommandSink([this](UINT id) {
         if (!m_view->OnCommand(id) && m_fallback) m_fallback(id);
     });
@@ -103,6 +144,7 @@ DBRecordListWindow::DBRecordListWindow(std::unique_ptr<DBRecordListView> view, Q
 
 DBRecordListWindow::~DBRecordListWindow() {
     delete m_pPaintReport;
+    delete m_pDropTarget;
     auto& live = LiveWindows();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // The grid stops painting and taking keys here, yet keeps reading its
@@ -126,6 +168,14 @@ void DBRecordListWindow::contextMenuEvent(QContextMenuEvent* event) {
         m_view->OnContextMenu(event->globalPos().x(), event->globalPos().y());
     }
     event->accept();
+}
+
+void InstallRecordDragService() {
+    CRecordGridListBox::SetDragService(
+        [](const std::vector<BYTE>& listData, const std::vector<BYTE>& sourceBlock, bool canMove) {
+            QWidget* source = QApplication::focusWidget();
+            return RunDrag(source, {{kRecordListDataFormat, listData}, {kDragDropSourceFormat, sourceBlock}}, canMove);
+        });
 }
 
 void InstallRecordListContextMenu(CCommandRouter& router) {

@@ -27,7 +27,8 @@ class QMenu;
 class DBRecordListWindow : public CGridListWindow {
 public:
     explicit DBRecordListWindow(QWidget* parent = nullptr);
-    // A window of a view of a derived class (the duplicates list).
+    // A window of a view of a class derived from the list view (the
+    // duplicates list, a group's).
     explicit DBRecordListWindow(std::unique_ptr<DBRecordListView> view, QWidget* parent = nullptr);
     ~DBRecordListWindow() override;
 
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<DBRecordListView> m_view;
     std::function<void(UINT)> m_fallback;
     QObject* m_pPaintReport = nullptr;  // shows a row failure after painting
+    QObject* m_pDropTarget = nullptr;   // drops of records: the view answers and copies
 };
 
 // Replaces the group list items of menu (the record list menu's "Add to
@@ -56,3 +58,6 @@ void FillRecordListGroupItems(QMenu& menu, DBRecordListView& view, CCommandRoute
 // Shows menu 3181 for a view (at a screen point; -1, -1 for the keyboard's
 // menu key) with router's actions: installed once by the program.
 void InstallRecordListContextMenu(CCommandRouter& router);
+
+// Drags of records out of a list run Qt's drag loop (platform/ui/qt_drag.h).
+void InstallRecordDragService();

@@ -1,5 +1,8 @@
 #include "records/ui/record_windows.h"
 
+#include "records/ui/group_frame.h"
+#include "records/ui/group_menu.h"
+
 #include "framework/ui/application_window.h"
 #include "framework/ui/main_frame.h"
 #include "framework/ui/open_url_qt.h"
@@ -30,7 +33,18 @@ void InstallRecordWindows(CBibrexWinApp& app) {
         if (database == nullptr || main == nullptr) return nullptr;
         // The menus of the windows carry the main window's actions.
         InstallRecordListContextMenu(main->Router());
+        InstallGroupMenu(main->Router(), [&app]() -> DBDocument* {
+            CMainFrame* frame = app.GetMainFrame();
+            auto* child = frame != nullptr ? dynamic_cast<DBRecordListFrame*>(frame->GetActiveChild()) : nullptr;
+            return child != nullptr ? child->GetDBDocument() : nullptr;
+        });
         return MakeQuickSearchFrame(main->Router(), *database);
+    });
+    app.Frames().RegisterFrameKind(DBDocument::kGroupResource, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
+        auto* database = dynamic_cast<DBDocument*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (database == nullptr || main == nullptr) return nullptr;
+        return MakeGroupFrame(main->Router(), *database);
     });
     app.Frames().RegisterFrameKind(cmd::IDR_RECORD_EDITOR, [&app](CDocTemplate&, CDocument& doc) -> SECMDIChildWndX* {
         auto* record = dynamic_cast<DBRecord*>(&doc);
@@ -56,4 +70,5 @@ void InstallRecordWindows(CBibrexWinApp& app) {
     InstallGroupNameDialog();
     InstallRecordListLayoutSheet();
     InstallQtUrlOpener();
+    InstallRecordDragService();
 }

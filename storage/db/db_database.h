@@ -250,6 +250,10 @@ public:
     DBRecordSet* FindGroup(const CString& name);
     BOOL SaveGroup(DBRecordSet* group);
     BOOL DeleteGroup(const CString& name);
+    // Deletes the group as DeleteGroup does but hands its set to the caller,
+    // so that views told of the deletion can still compare and read it;
+    // null when no group has the name.
+    std::unique_ptr<DBRecordSet> TakeGroup(const CString& name);
     BOOL RenameGroup(DBRecordSet* group, const CString& newName);
     // The key a group is stored under: words joined by one space, a first
     // word of the generic stop list dropped, at most 255 characters, upper

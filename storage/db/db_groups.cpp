@@ -75,19 +75,21 @@ BOOL DBDatabase::SaveGroup(DBRecordSet* group) {
     return TRUE;
 }
 
-BOOL DBDatabase::DeleteGroup(const CString& name) {
+BOOL DBDatabase::DeleteGroup(const CString& name) { return TakeGroup(name) != nullptr ? TRUE : FALSE; }
+
+std::unique_ptr<DBRecordSet> DBDatabase::TakeGroup(const CString& name) {
     auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const std::unique_ptr<DBRecordSet>& g) {
         return CompareGroupNames(g->GetName().GetText(), name) == 0;
     });
     if (it == m_groups.end())
-        return FALSE;
+        return nullptr;
     std::unique_ptr<DBRecordSet> group = std::move(*it);
     m_groups.erase(it);
     CString key = NormalizeGroupName(name);
     m_groupStore.DeleteObject(key);
     m_groupImages.erase(key);
     CommitGroupStore();
-    return TRUE;
+    return group;
 }
 
 BOOL DBDatabase::RenameGroup(DBRecordSet* group, const CString& newName) {

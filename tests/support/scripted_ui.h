@@ -139,6 +139,12 @@ public:
     bool SetData(const CString& format, const std::vector<BYTE>& data) override;
     bool Close() override;
     CString LastErrorText() override { return m_lastError; }
+    bool HasFormat(const CString& format) override { return m_published.count(format) != 0; }
+    std::optional<std::vector<BYTE>> GetData(const CString& format) override {
+        const auto found = m_published.find(format);
+        if (found == m_published.end()) return std::nullopt;
+        return found->second;
+    }
 
     // The next call of op fails (and every later one while failures > 1).
     void FailNext(Op op, CString errorText, int failures = 1);

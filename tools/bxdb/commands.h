@@ -17,5 +17,8 @@ int CheckCommand(const Args& args, std::ostream& out, std::ostream& err);
 int StyleCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Term and journal lists: import, export and lookup (list_command.cpp).
 int ListCommand(const Args& args, std::ostream& out, std::ostream& err);
+// Record list data: write and read the clipboard's payload of records
+// (record_list_data_command.cpp).
+int RecordListDataCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

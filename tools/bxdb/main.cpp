@@ -6,7 +6,10 @@
 //                      read-only); prints "ok" and exits 0, or one line per
 //                      fault and exits 1
 //
-// Every subcommand but header first loads the workforms of the program's
+//   bxdb record-list-data write OUT DBPATH [ID...] | read FILE
+//                      the clipboard's payload of records: path and ids
+//
+// Every subcommand but header and record-list-data first loads the workforms of the program's
 // Forms folder beside the executable (--forms FOLDER: another folder), as
 // the program does at start-up: a database's workform index and searches by
 // workform depend on them.
@@ -52,6 +55,8 @@ const Command kCommands[] = {
     {"list", bxdb::ListCommand,
      "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
      "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
+    {"record-list-data", bxdb::RecordListDataCommand,
+     "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
 
 int Usage() {
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
             continue;
         // Every subcommand but header may open a database, whose workform
         // index and searches need the workforms the program lists.
-        if (name != "header" && !bxdb::LoadWorkforms(args, std::cerr))
+        if (name != "header" && name != "record-list-data" && !bxdb::LoadWorkforms(args, std::cerr))
             return 2;
         return c.run(args, std::cout, std::cerr);
     }

@@ -187,9 +187,11 @@ TEST(MenuTables, TheMainMenuBuildsItsPopupsAndUpdatesBeforeShowing) {
     ASSERT_EQ(place, bar.actions()[3]);
     // A document window's menus built there come before Tools.
     const std::vector<QMenu*> added = router.BuildMenuBar(bar, resources::FindMenu(2), {}, place);
-    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(bar.actions()[3], added[0]->menuAction());
     EXPECT_EQ(added[0]->title(), QStringLiteral("&Database"));
+    EXPECT_EQ(bar.actions()[4], added[1]->menuAction());
+    EXPECT_EQ(added[1]->title(), QStringLiteral("&Groups"));
     QMenu* view = bar.actions()[2]->menu();
     ASSERT_NE(view, nullptr);
     QMenu* toolbars = view->actions()[0]->menu();
