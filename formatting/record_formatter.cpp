@@ -5,6 +5,7 @@
 #include "formatting/author_element.h"
 #include "formatting/output_sink.h"
 #include "formatting/output_style_doc.h"
+#include "formatting/page_element.h"
 #include "formatting/template_field_table.h"
 #include "framework/term_grid_list_box.h"
 #include "output/output_writer.h"
@@ -87,7 +88,12 @@ std::unique_ptr<CFieldElement> MakeFieldElement(int field, const Formats& format
         return std::make_unique<CKeywordElement>(formats.m_keywordFormat.m_strSeparator);
     if (const int a = IndexOf(kAuthorFormatFields, field); a >= 0)
         return MakeAuthorElement(static_cast<BYTE>(field), formats.m_authorFormat[static_cast<std::size_t>(a)]);
-    // Dates and page numbers print as they are stored for now.
+    if (field == kPageNumberFormatField) {
+        auto element = std::make_unique<CPageElement>();
+        element->SetOptions(CPageElement::OptionsOf(formats.m_pageNumberFormat));
+        return element;
+    }
+    // Dates print as they are stored for now.
     return std::make_unique<CFieldElement>(static_cast<BYTE>(field));
 }
 
