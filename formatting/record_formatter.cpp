@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formatting/author_element.h"
+#include "formatting/date_element.h"
 #include "formatting/output_sink.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/page_element.h"
@@ -93,7 +94,12 @@ std::unique_ptr<CFieldElement> MakeFieldElement(int field, const Formats& format
         element->SetOptions(CPageElement::OptionsOf(formats.m_pageNumberFormat));
         return element;
     }
-    // Dates print as they are stored for now.
+    if (const int d = IndexOf(kDateFormatFields, field); d >= 0) {
+        auto element = std::make_unique<CDateElement>(static_cast<BYTE>(field));
+        element->SetOptions(CDateElement::OptionsOf(formats.m_dateFormat[static_cast<std::size_t>(d)]));
+        return element;
+    }
+    // Any other field prints as it is stored.
     return std::make_unique<CFieldElement>(static_cast<BYTE>(field));
 }
 

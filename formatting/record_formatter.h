@@ -156,6 +156,7 @@ public:
     std::unique_ptr<CAuthorList> m_pPreviousAuthors;
     // Citation controls, set by the in-text formatters before each citation.
     UINT m_nMinimumNames = 0;
+    int m_nYearLetter = 0;  // n > 0: years get the n-th letter
     BOOL m_bSubsequentCitation = FALSE;
     BOOL m_bHideAuthor = FALSE;
     // A title whose text an empty author field may print in its place: the

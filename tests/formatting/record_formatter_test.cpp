@@ -373,7 +373,8 @@ TEST_F(FormatterTest, GroupsPrintOnlyAroundFieldsThatPrint) {
                       {0, 2, {{4, "T"}}},
                       {0, 3, {{4, "T"}, {24, "3"}}},
                       {0, 4, {{4, "T"}, {22, "7"}, {24, "3"}}}}),
-              "T (1990). \r\nT. \r\nT. [3].\r\nT. [7, 3].\r\n");
+              // The date prints by the section's default date options: two-digit years.
+              "T (90). \r\nT. \r\nT. [3].\r\nT. [7, 3].\r\n");
 }
 
 TEST_F(FormatterTest, FieldsOutsideThePrintedSetOrPastFortyFivePrintNothing) {
