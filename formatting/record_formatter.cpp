@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "formatting/author_element.h"
+#include "formatting/date_element.h"
 #include "formatting/output_sink.h"
 #include "formatting/output_style_doc.h"
+#include "formatting/page_element.h"
 #include "formatting/template_field_table.h"
 #include "framework/term_grid_list_box.h"
 #include "output/output_writer.h"
@@ -60,6 +63,21 @@ int ResolveCode(const DBRecord& record, int code) {
     return field;
 }
 
+std::unique_ptr<CFieldElement> MakeAuthorElement(BYTE field, const CAuthorFormatSheet& sheet) {
+    auto element = std::make_unique<CAuthorElement>(field);
+    element->SetOptions(CAuthorElement::OptionsOf(sheet));
+    return element;
+}
+
+std::unique_ptr<CFieldElement> MakeAuthorElement(BYTE field, const CInTextAuthorFormatSheet& sheet) {
+    auto element = std::make_unique<CCitationAuthorElement>(field);
+    CAuthorElement::Options options;
+    CCitationAuthorElement::LaterOptions later;
+    CCitationAuthorElement::OptionsOf(sheet, options, later);
+    element->SetOptions(options, later);
+    return element;
+}
+
 // The element for a field of a section with option records formats.
 template <class Formats>
 std::unique_ptr<CFieldElement> MakeFieldElement(int field, const Formats& formats) {
@@ -69,7 +87,19 @@ std::unique_ptr<CFieldElement> MakeFieldElement(int field, const Formats& format
     if (field == kJournalFormatField) return std::make_unique<CJournalElement>(formats.m_journalFormat.m_nTitleCase);
     if (field == kKeywordFormatField)
         return std::make_unique<CKeywordElement>(formats.m_keywordFormat.m_strSeparator);
-    // Authors, dates and page numbers print as they are stored for now.
+    if (const int a = IndexOf(kAuthorFormatFields, field); a >= 0)
+        return MakeAuthorElement(static_cast<BYTE>(field), formats.m_authorFormat[static_cast<std::size_t>(a)]);
+    if (field == kPageNumberFormatField) {
+        auto element = std::make_unique<CPageElement>();
+        element->SetOptions(CPageElement::OptionsOf(formats.m_pageNumberFormat));
+        return element;
+    }
+    if (const int d = IndexOf(kDateFormatFields, field); d >= 0) {
+        auto element = std::make_unique<CDateElement>(static_cast<BYTE>(field));
+        element->SetOptions(CDateElement::OptionsOf(formats.m_dateFormat[static_cast<std::size_t>(d)]));
+        return element;
+    }
+    // Any other field prints as it is stored.
     return std::make_unique<CFieldElement>(static_cast<BYTE>(field));
 }
 
@@ -164,11 +194,30 @@ void CElementList::FormatEntry(CRecordFormatter& formatter, const DBRecord& reco
     }
     formatter.GetNumbering().Write(formatter, record);
     ++formatter.m_nEntryCounter;
-    for (const auto& element : m_elements) {
-        if (!element->IsEnabled(formatter) || element->IsEmpty(record, formatter)) continue;
-        element->Format(formatter, record);
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        CStyleElement& element = *m_elements[i];
+        if (!element.IsEnabled(formatter) || element.IsEmpty(record, formatter)) continue;
+        if (element.Kind() == kElementAuthor) {
+            formatter.m_nMovedField = kNoFieldNumber;
+            formatter.m_pMovedTitle = nullptr;
+            if (record.GetField(element.FieldNumber()).IsEmpty()) {
+                const int title = CorrespondingTitleField(element.FieldNumber());
+                for (std::size_t j = i + 1; j < m_elements.size(); ++j) {
+                    if (m_elements[j]->Kind() != kElementTitle || m_elements[j]->FieldNumber() != title) continue;
+                    formatter.m_pMovedTitle = static_cast<const CTitleElement*>(m_elements[j].get());
+                    formatter.m_nMovedField = static_cast<BYTE>(title);
+                    break;
+                }
+            }
+        } else if (formatter.m_nMovedField != kNoFieldNumber && element.FieldNumber() == formatter.m_nMovedField) {
+            formatter.m_nMovedField = kNoFieldNumber;
+            continue;
+        }
+        element.Format(formatter, record);
     }
     sink.Reset();
+    formatter.m_nMovedField = kNoFieldNumber;
+    formatter.m_pMovedTitle = nullptr;
     formatter.PendingTexts().clear();
 }
 
@@ -243,6 +292,7 @@ void CRecordFormatter::FormatRecord(const DBRecord& record) {
 }
 
 void CRecordFormatter::End() {
+    m_pPreviousAuthors.reset();
     m_alternateTexts.clear();
     m_pWriter->EndBody();
     m_pWriter->EndDocument();
@@ -250,6 +300,7 @@ void CRecordFormatter::End() {
 
 void CRecordFormatter::Restart(BOOL resetCounter) {
     if (resetCounter) m_nEntryCounter = m_nStartNumber;
+    m_pPreviousAuthors.reset();
     m_bFirstFieldPending = TRUE;
 }
 

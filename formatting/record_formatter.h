@@ -35,6 +35,7 @@
 #include "storage/value/field_set.h"
 #include "storage/value/styled_string.h"
 
+class CAuthorList;
 class COutputSink;
 class COutputWriter;
 class COutputStyleDoc;
@@ -151,6 +152,17 @@ public:
     BOOL m_bInTextMode = FALSE;
     BOOL m_bSettingsNumbered = TRUE;
     BOOL m_bSettingsAlternateText = FALSE;
+    // The author list of the previous entry whose first printed field it was.
+    std::unique_ptr<CAuthorList> m_pPreviousAuthors;
+    // Citation controls, set by the in-text formatters before each citation.
+    UINT m_nMinimumNames = 0;
+    int m_nYearLetter = 0;  // n > 0: years get the n-th letter
+    BOOL m_bSubsequentCitation = FALSE;
+    BOOL m_bHideAuthor = FALSE;
+    // A title whose text an empty author field may print in its place: the
+    // title element (not owned) and its field, skipped when it comes.
+    BYTE m_nMovedField = kNoFieldNumber;
+    const CTitleElement* m_pMovedTitle = nullptr;
 
 protected:
     CFieldSet m_printedFields{CFieldSet::kAllFields};

@@ -14,8 +14,8 @@
 //   10    CTitleElement            a title, capitalized
 //   12    CCitationNumberElement   the number of the entry being formatted
 //
-// Author, date and page fields (kinds 5, 6, 9, 11) are built as plain field
-// elements until their own formatting exists.
+// Author fields (kinds 5 and 11) are author_element.h's, dates (kind 6)
+// date_element.h's and page numbers (kind 9) page_element.h's.
 //
 // Optional groups: an opening queues its text; the first field that prints
 // writes the queue before itself; a closing that still finds a queued text
@@ -145,6 +145,7 @@ class CTitleElement : public CFieldElement {
 public:
     CTitleElement(BYTE field, int mode) : CFieldElement(field), m_nCase(static_cast<BYTE>(mode)) {}
     BYTE Kind() const override { return kElementTitle; }
+    int GetCase() const { return m_nCase; }
     void Format(CRecordFormatter& formatter, const DBRecord& record) override;
 
 protected:

@@ -373,7 +373,8 @@ TEST_F(FormatterTest, GroupsPrintOnlyAroundFieldsThatPrint) {
                       {0, 2, {{4, "T"}}},
                       {0, 3, {{4, "T"}, {24, "3"}}},
                       {0, 4, {{4, "T"}, {22, "7"}, {24, "3"}}}}),
-              "T (1990). \r\nT. \r\nT. [3].\r\nT. [7, 3].\r\n");
+              // The date prints by the section's default date options: two-digit years.
+              "T (90). \r\nT. \r\nT. [3].\r\nT. [7, 3].\r\n");
 }
 
 TEST_F(FormatterTest, FieldsOutsideThePrintedSetOrPastFortyFivePrintNothing) {
@@ -458,3 +459,41 @@ TEST(UnescapeTemplateText, ThreeEscapesBecomeTheirCharacterInTheBackslashsStyle)
 }
 
 }  // namespace
+
+TEST_F(FormatterTest, TheInTextTemplateBuildsCitationAuthorsFromItsOwnSheet) {
+    style->m_inTextSection.m_template = Stored("<A> <20>");
+    CInTextAuthorListPage& list = style->m_inTextSection.m_authorFormat[0].m_listPage;
+    list.m_bFirstAbbreviated = 1;
+    list.m_nFirstIfAtLeast = 3;
+    list.m_nFirstListFirst = 1;
+    list.m_strFirstAbbreviation = CStyledString(" et al.");
+    list.m_bLaterAbbreviated = 1;
+    list.m_nLaterIfAtLeast = 2;
+    list.m_nLaterListFirst = 1;
+    list.m_strLaterAbbreviation = CStyledString(" and others");
+    style->m_inTextSection.m_authorFormat[0].m_namesPage.m_nFirstOrder = kNameOrderLast;
+    style->m_inTextSection.m_authorFormat[0].m_namesPage.m_nOtherOrder = kNameOrderLast;
+    style->m_inTextSection.m_authorFormat[0].m_separatorsPage.m_strBetweenTwo = CStyledString(" & ");
+    style->m_inTextSection.m_dateFormat[1].m_nYearFormat = kYearFormatFourDigits;
+    const CCitationTemplate citation(*style);
+    RecordingWriter writer;
+    CRecordFormatter formatter;
+    formatter.SetWriter(&writer);
+    formatter.m_bInTextMode = TRUE;
+    formatter.CreateSink();
+    const auto record = MakeRecord({0, 1, {{1, "Smith, J.//Jones, K."}, {20, "1990"}}});
+    struct Case {
+        BOOL later;
+        int letter;
+        const char* out;
+    };
+    for (const Case& c : std::vector<Case>{{FALSE, 0, "Smith & Jones 1990"}, {TRUE, 2, "Smith and others 1990b"}}) {
+        formatter.m_bSubsequentCitation = c.later;
+        formatter.m_nYearLetter = c.letter;
+        writer.all.clear();
+        auto elements = citation.BuildElementList(*record, FALSE);
+        ASSERT_NE(elements, nullptr);
+        elements->FormatEntry(formatter, *record);
+        EXPECT_EQ(writer.all, c.out);
+    }
+}
