@@ -27,7 +27,6 @@
 
 #include "formatting/template_parse.h"
 
-#include <optional>
 
 #include "framework/path_mapping.h"
 
@@ -80,7 +79,9 @@ void ParseTemplate(const CFieldCodeTable& table, std::string_view text, CTemplat
     enum class Last { none, field, groupBegin, groupEnd, literal };
     int depth = 0;
     Last last = Last::none;
-    std::optional<int> pending;
+    // The pending start, or -1 for none (a plain int: GCC's optimiser
+    // reports an optional<int> here as maybe used uninitialised).
+    int pending = -1;
 
     const auto closeAt = [&](int i) {
         if (items.empty()) return;
@@ -91,11 +92,11 @@ void ParseTemplate(const CFieldCodeTable& table, std::string_view text, CTemplat
                 break;
             case kItemGroupBegin:
                 item.p3 = i;
-                pending.reset();
+                pending = -1;
                 break;
             case kItemLiteral:
                 item.p2 = i;
-                pending.reset();
+                pending = -1;
                 break;
             default:
                 break;
@@ -120,14 +121,14 @@ void ParseTemplate(const CFieldCodeTable& table, std::string_view text, CTemplat
             } else {
                 closeAt(i);
                 --depth;
-                append(kItemGroupEnd, pending.value_or(i), i, i + 1);
-                pending.reset();
+                append(kItemGroupEnd, (pending >= 0 ? pending : i), i, i + 1);
+                pending = -1;
                 last = Last::groupEnd;
             }
         } else if (ch == kSeparator) {
             closeAt(i);
-            if (pending && i > 0) {
-                append(kItemLiteral, *pending, i);
+            if (pending >= 0 && i > 0) {
+                append(kItemLiteral, pending, i);
                 last = Last::literal;
             }
             pending = i + 1;
@@ -137,13 +138,13 @@ void ParseTemplate(const CFieldCodeTable& table, std::string_view text, CTemplat
             const int n = MatchFieldCode(table, text.substr(static_cast<std::size_t>(i)), code);
             if (n > 0) {
                 closeAt(i);
-                append(kItemField, pending.value_or(i), i, i + n, i + n, code);
+                append(kItemField, (pending >= 0 ? pending : i), i, i + n, i + n, code);
                 last = Last::field;
-                pending.reset();
+                pending = -1;
                 i += n;
                 continue;
             }
-            if (!pending && (last == Last::none || last == Last::groupEnd)) {
+            if (pending < 0 && (last == Last::none || last == Last::groupEnd)) {
                 append(kItemLiteral, i, i + 1);
                 last = Last::literal;
             }
@@ -158,6 +159,6 @@ void ParseTemplate(const CFieldCodeTable& table, std::string_view text, CTemplat
         parse.m_nErrorPos = len;
         return;
     }
-    if (pending) append(kItemLiteral, *pending, len);
+    if (pending >= 0) append(kItemLiteral, pending, len);
     closeAt(len);
 }
