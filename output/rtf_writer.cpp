@@ -1,5 +1,6 @@
 #include "output/rtf_writer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,8 +12,6 @@ IMPLEMENT_DYNAMIC(CRTFWriter, CFileOutputWriter)
 namespace {
 
 constexpr int kLineWidth = 80;
-
-CString Numbered(const char* word, int value) { return word + std::to_string(value); }
 
 // Bytes written as "\'hh": 128-255 and the control bytes that are not TAB,
 // LF, FF or CR.
@@ -33,6 +32,13 @@ CRTFWriter::CRTFWriter(int dialectNumber, IFontTableProvider* fonts)
 void CRTFWriter::LineBreak() {
     PutBytes("\r\n", 2);
     m_budget = kLineWidth;
+}
+
+void CRTFWriter::NumberToken(const char* word, int value) {
+    char text[32];
+    std::size_t n = std::strlen(word);
+    std::memcpy(text, word, n);
+    Token(text, static_cast<int>(std::to_chars(text + n, text + sizeof text, value).ptr - text));
 }
 
 void CRTFWriter::Token(const char* token, int length) {
@@ -92,12 +98,17 @@ void CRTFWriter::EscapedText(const char* text, int length) {
 }
 
 int CRTFWriter::FontNumber(const char* face) const {
+    // Runs mostly repeat the face looked up last.
+    if (m_lookedUpFace == face) return m_lookedUpNumber;
+    m_lookedUpFace = face;
+    m_lookedUpNumber = 0;
     for (std::size_t i = 0; i < m_fontTable.size(); ++i) {
         if (charset::CompareNoCase(m_fontTable[i].face.c_str(), face) == 0) {
-            return static_cast<int>(i) + 1;
+            m_lookedUpNumber = static_cast<int>(i) + 1;
+            break;
         }
     }
-    return 0;
+    return m_lookedUpNumber;
 }
 
 int CRTFWriter::HalfPointSize() const {
@@ -107,18 +118,20 @@ int CRTFWriter::HalfPointSize() const {
 
 void CRTFWriter::BeginDocument() {
     m_budget = kLineWidth;
+    m_lookedUpFace.clear();
+    m_lookedUpNumber = 0;
     m_fontTable = (m_fonts != nullptr ? *m_fonts : ui::FontTableProvider()).ListFonts(page);
 
     Token("{", 1);
     Token("\\rtf1", 5);
     Token("\\ansi", 5);
-    if (int deff = FontNumber(page.font.face); deff != 0) Token(Numbered("\\deff", deff));
+    if (int deff = FontNumber(page.font.face); deff != 0) NumberToken("\\deff", deff);
     Token("\\deflang1033", 12);
     Token("{\\fonttbl", 9);
     static const char* const kFamilies[8] = {"\\fnil",  "\\froman", "\\fswiss", "\\fmodern",
                                              "\\fscript", "\\fdecor", "\\ftech",  "\\fbidi"};
     for (std::size_t i = 0; i < m_fontTable.size(); ++i) {
-        Token(Numbered("{\\f", static_cast<int>(i) + 1));
+        NumberToken("{\\f", static_cast<int>(i) + 1);
         Token(kFamilies[m_fontTable[i].Family()]);
         Token(" ", 1);
         const CString& face = m_fontTable[i].face;
@@ -129,15 +142,15 @@ void CRTFWriter::BeginDocument() {
     PutBytes("\r\n\r\n", 4);
     m_budget = kLineWidth;
 
-    Token(Numbered("\\margl", page.leftMargin));
-    Token(Numbered("\\margr", page.rightMargin));
-    Token(Numbered("\\margt", page.topMargin));
-    Token(Numbered("\\margb", page.bottomMargin));
+    NumberToken("\\margl", page.leftMargin);
+    NumberToken("\\margr", page.rightMargin);
+    NumberToken("\\margt", page.topMargin);
+    NumberToken("\\margb", page.bottomMargin);
     Token("\\sectd", 6);
     if (page.titlePage) Token("\\titlepg", 8);
     if (pageNumbersWanted && page.pageNumbers) {
         if (page.firstPageNumber != 1) {
-            Token(Numbered("\\pgnstarts", page.firstPageNumber));
+            NumberToken("\\pgnstarts", page.firstPageNumber);
             Token("\\pgnrestart", 11);
         }
         WriteHeaderPageNumbers();
@@ -159,8 +172,8 @@ void CRTFWriter::WritePageNumberGroup(const char* destination) {
     CString group = CString("{") + destination + " \\pard" +
                     (alignment >= 0 && alignment <= 2 ? kAlignments[alignment] : "") +
                     "\\li0\\ri0\\fi0";
-    if (int number = FontNumber(page.font.face); number != 0) group += Numbered("\\f", number);
-    group += Numbered("\\fs", 2 * page.font.size);
+    if (int number = FontNumber(page.font.face); number != 0) group += CString("\\f") + std::to_string(number);
+    group += "\\fs" + std::to_string(2 * page.font.size);
     group += "{\\field{\\*\\fldinst PAGE}}\\par }";
     Token(group);
     LineBreak();
@@ -232,15 +245,15 @@ void CRTFWriter::WriteParagraphDefinition() {
     if (para.alignment == 1) Token("\\qc", 3);
     if (para.alignment == 2) Token("\\qr", 3);
     if (para.alignment == 3) Token("\\qj", 3);
-    Token(Numbered("\\li", para.leftIndent));
-    Token(Numbered("\\ri", para.rightIndent));
-    Token(Numbered("\\fi", para.firstIndent));
+    NumberToken("\\li", para.leftIndent);
+    NumberToken("\\ri", para.rightIndent);
+    NumberToken("\\fi", para.firstIndent);
     if (para.lineSpacing == 1 || para.lineSpacing == 2) {
-        Token(Numbered("\\sl", para.lineSpacing == 1 ? 360 : 480));
+        NumberToken("\\sl", para.lineSpacing == 1 ? 360 : 480);
         Token("\\slmult1", 8);
     }
     if (para.spaceAfter >= 1 && para.spaceAfter <= 3) {
-        Token(Numbered("\\sa", (para.spaceAfter + 1) * 120));
+        NumberToken("\\sa", (para.spaceAfter + 1) * 120);
     }
     int tabs = para.tabCount < 0 ? 0 : (para.tabCount > CParaFormat::kMaxTabs ? CParaFormat::kMaxTabs
                                                                               : para.tabCount);
@@ -249,10 +262,10 @@ void CRTFWriter::WriteParagraphDefinition() {
         if (stop.type == 1) Token("\\tqc", 4);
         if (stop.type == 2) Token("\\tqr", 4);
         if (stop.type == 3) Token("\\tqdec", 6);
-        Token(Numbered("\\tx", m_dialect == 1 ? stop.position - para.leftIndent : stop.position));
+        NumberToken("\\tx", m_dialect == 1 ? stop.position - para.leftIndent : stop.position);
     }
-    if (int number = FontNumber(font.face); number != 0) Token(Numbered("\\f", number));
-    Token(Numbered("\\fs", HalfPointSize()));
+    if (int number = FontNumber(font.face); number != 0) NumberToken("\\f", number);
+    NumberToken("\\fs", HalfPointSize());
     LineBreak();
 }
 
@@ -260,8 +273,8 @@ void CRTFWriter::OpenCharacterGroup() {
     if (m_groupOpen) Token("}", 1);
     Token("{", 1);
     m_groupOpen = TRUE;
-    if (int number = FontNumber(font.face); number != 0) Token(Numbered("\\f", number));
-    Token(Numbered("\\fs", HalfPointSize()));
+    if (int number = FontNumber(font.face); number != 0) NumberToken("\\f", number);
+    NumberToken("\\fs", HalfPointSize());
     if (font.style & kFontBold) Token("\\b", 2);
     if (font.style & kFontItalic) Token("\\i", 2);
     if (font.style & kFontUnderline) Token("\\ul", 3);

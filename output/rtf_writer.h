@@ -58,6 +58,8 @@ private:
     void LineBreak();
     void Token(const char* token, int length);
     void Token(const CString& token) { Token(token.data(), static_cast<int>(token.size())); }
+    // A control word and its decimal number as one token.
+    void NumberToken(const char* word, int value);
     void PlainText(const char* text, int length);
     void EscapedText(const char* text, int length);
     void WriteRun(const char* text, int length);
@@ -81,4 +83,7 @@ private:
     BOOL m_groupOpen = FALSE;
     std::vector<CFontTableEntry> m_fontTable;
     CStyledString m_pending;
+    // The face FontNumber looked up last (exactly as asked) and its number.
+    mutable CString m_lookedUpFace;
+    mutable int m_lookedUpNumber = 0;
 };
