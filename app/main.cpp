@@ -4,10 +4,11 @@
 // main window and its Rebuild Database command, the output style document of
 // formatting/ and the term and journal list documents of interchange/ (no
 // windows of their own yet: a style or list opened for a window is refused
-// and closed), and the save dialog of saved bibliographies from output/.
+// and closed), the save dialog of saved bibliographies and the RTF font table from output/.
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
+#include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
 #include "records/db_document.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         InstallRecordWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
+        // The font table of the RTF files the program writes.
+        static QtFontTableProviderScope fontTable;
         InstallDatabaseConverters(app);
     };
     return RunBibrex(argc, argv, std::move(options));

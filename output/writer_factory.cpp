@@ -1,5 +1,7 @@
 #include "output/writer_factory.h"
 
+#include "output/html_writer.h"
+#include "output/rtf_writer.h"
 #include "output/text_writer.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
@@ -17,10 +19,16 @@ const char* WordProcessorExtension(int format) {
 
 std::unique_ptr<CFileOutputWriter> CreateFileWriter(int wordProcessorFormat) {
     switch (wordProcessorFormat) {
+        case kWordProcessorMicrosoftWord:
+        case kWordProcessorWordPerfect:
+            return std::make_unique<CRTFWriter>(0);
+        case kWordProcessorWordPerfect6:
+            return std::make_unique<CRTFWriter>(1);
+        case kWordProcessorHtml:
+            return std::make_unique<CHTMLWriter>();
         case kWordProcessorText:
             return std::make_unique<CTextWriter>();
         default:
-            // RTF (both dialects) and HTML come with their writers.
             throw CNotSupportedException();
     }
 }

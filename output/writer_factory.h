@@ -13,8 +13,7 @@
 //   3 "HTML"                                *.htm   HTML
 //   4 "Text Only"                           *.txt   plain text
 //
-// The RTF and HTML writers are not built yet: asking for them throws
-// CNotSupportedException, as any number outside the list does.
+// A number outside the list throws CNotSupportedException.
 
 #include <memory>
 
@@ -78,6 +77,5 @@ IFormatFilePrompt* SetFormatFilePrompt(IFormatFilePrompt* impl);
 // Processor Format" chosen first. On OK stores the chosen kind there, makes
 // its writer and opens the chosen path as the writer's owned file (as
 // OpenFile does, throwing the same file exception). Returns nullptr when the
-// user cancels. A kind not built yet throws CNotSupportedException before
-// any file is made.
+// user cancels.
 std::unique_ptr<CFileOutputWriter> CreateWriterFromSaveDialog();

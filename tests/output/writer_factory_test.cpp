@@ -8,7 +8,10 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 
+#include "output/html_writer.h"
+#include "output/rtf_writer.h"
 #include "output/text_writer.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
@@ -17,19 +20,35 @@
 
 namespace {
 
-TEST(CreateFileWriter, TextOnlyGivesTheTextWriterAndTheRestAreNotSupported) {
-    std::unique_ptr<CFileOutputWriter> text = CreateFileWriter(kWordProcessorText);
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->IsKindOf(RUNTIME_CLASS(CTextWriter)));
-    EXPECT_EQ(text->file, nullptr);
-    EXPECT_FALSE(text->ownsFile);
-    for (int format : {0, 1, 2, 3, -1, 5, 1000}) {
+// The class of a writer and, for RTF, its dialect: "rtf0", "rtf1", "html", "text".
+std::string KindOf(const CFileOutputWriter& writer) {
+    if (writer.IsKindOf(RUNTIME_CLASS(CRTFWriter))) {
+        return "rtf" + std::to_string(static_cast<const CRTFWriter&>(writer).dialect());
+    }
+    if (writer.IsKindOf(RUNTIME_CLASS(CHTMLWriter))) return "html";
+    if (writer.IsKindOf(RUNTIME_CLASS(CTextWriter))) return "text";
+    return "?";
+}
+
+TEST(CreateFileWriter, EachKindGivesItsWriterWithoutAFile) {
+    const char* const expected[kWordProcessorFormatCount] = {"rtf0", "rtf0", "rtf1", "html", "text"};
+    for (int format = 0; format < kWordProcessorFormatCount; ++format) {
+        std::unique_ptr<CFileOutputWriter> writer = CreateFileWriter(format);
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(KindOf(*writer), expected[format]) << "format " << format;
+        EXPECT_EQ(writer->file, nullptr);
+        EXPECT_FALSE(writer->ownsFile);
+    }
+    for (int format : {-1, 5, 1000}) {
         EXPECT_THROW(CreateFileWriter(format), CNotSupportedException) << "format " << format;
     }
 
-    std::unique_ptr<CFileOutputWriter> kind3 = CreateWriterOfKind(3);
-    EXPECT_TRUE(kind3->IsKindOf(RUNTIME_CLASS(CTextWriter)));
-    for (int kind : {0, 1, 2, 4, -1}) {
+    // The word-processor generation's numbering: RTF 0, RTF 1, HTML, text.
+    const char* const kinds[] = {"rtf0", "rtf1", "html", "text"};
+    for (int kind = 0; kind < 4; ++kind) {
+        EXPECT_EQ(KindOf(*CreateWriterOfKind(kind)), kinds[kind]) << "kind " << kind;
+    }
+    for (int kind : {4, -1}) {
         EXPECT_THROW(CreateWriterOfKind(kind), CNotSupportedException) << "kind " << kind;
     }
 }
@@ -137,12 +156,27 @@ TEST_F(SaveDialogTest, TextOnlyIsStoredAndOpensTheChosenFile) {
     EXPECT_EQ(prompt.requests.back().filterIndex, 5);
 }
 
-TEST_F(SaveDialogTest, AKindNotBuiltYetIsStoredButMakesNoFile) {
-    for (int index : {1, 2, 3, 4}) {
+TEST_F(SaveDialogTest, EveryKindIsStoredAndWritesItsFile) {
+    // The first bytes each kind puts into the chosen file.
+    const char* const starts[] = {"{\\rtf1", "{\\rtf1", "{\\rtf1", "<html>", "A."};
+    for (int index = 1; index <= kWordProcessorFormatCount; ++index) {
+        SCOPED_TRACE(index);
         prompt.answers.push_back(Answer{index, "/bib.out"});
-        EXPECT_THROW(CreateWriterFromSaveDialog(), CNotSupportedException) << "filter " << index;
+        std::unique_ptr<CFileOutputWriter> writer = CreateWriterFromSaveDialog();
+        ASSERT_NE(writer, nullptr);
         EXPECT_EQ(Stored(), index - 1);
-        EXPECT_EQ(mem.TEST_GetBytes("/bib.out"), nullptr);
+        EXPECT_TRUE(writer->ownsFile);
+        writer->BeginDocument();
+        writer->BeginBody();
+        writer->WriteString("A.\r");
+        writer->EndBody();
+        writer->EndDocument();
+        writer.reset();
+        const std::vector<BYTE>* bytes = mem.TEST_GetBytes("/bib.out");
+        ASSERT_NE(bytes, nullptr);
+        std::string text(bytes->begin(), bytes->end());
+        EXPECT_EQ(text.rfind(starts[index - 1], 0), 0u) << text;
+        EXPECT_NE(text.find("A."), std::string::npos) << text;
     }
 }
 

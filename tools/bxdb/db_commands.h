@@ -76,5 +76,8 @@ std::string RunLine(const CStyleRun& run);
 // [--default FACE SIZE]: RTF read as a styled string, or a record's field
 // written as RTF.
 int RtfCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb write FORMAT SCRIPT OUT [--fonts LIST] [--page-numbers]: a scripted
+// document through one of the output writers (write_command.cpp).
+int WriteCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -48,6 +48,10 @@ const Command kCommands[] = {
     {"rtf", bxdb::RtfCommand,
      "rtf FILE|- [--default FACE SIZE]  RTF read as a styled string (text and runs)\n"
      "  bxdb rtf --field DB ID F [--default FACE SIZE]  field F of record ID written as RTF"},
+    {"write", bxdb::WriteCommand,
+     "write FORMAT SCRIPT OUT [--fonts Face:family,...] [--page-numbers]  a scripted document through a writer\n"
+     "  (FORMAT rtf rtf-wp rtf-wp6 html text string; SCRIPT lines: page KEY=V.. face=F, para KEY=V..,\n"
+     "  font SIZE STYLE FACE, text TEXT)"},
     {"add", bxdb::AddCommand, "add FILE RECORDS.txt  add the records of a text file (\"form: N\", \"NN: text\", blank lines between)"},
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,

@@ -139,15 +139,20 @@ TEST_F(SaveDialogWindowTest, TheStoredTypeIsChosenFirstAndTheChoiceIsStored) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.File("second.txt"))));
     EXPECT_EQ(Stored(), 4);
 
-    // Switched to RTF: remembered, though its writer is not built yet.
+    // Switched to WordPerfect 6.x: remembered, and the file is RTF.
     prompts.Prompt().TEST_exec = [&](CFormatFileDialog& dialog) {
         dialog.setDirectory(QString::fromStdString(dir.Path()));
         ChooseType(dialog, 2);
         return SaveAs(dialog, "third");
     };
-    EXPECT_THROW(CreateWriterFromSaveDialog(), CNotSupportedException);
+    writer = CreateWriterFromSaveDialog();
+    ASSERT_NE(writer, nullptr);
     EXPECT_EQ(Stored(), 2);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("third.rtf"))));
+    writer->BeginDocument();
+    writer->EndDocument();
+    QFile rtf(QString::fromStdString(dir.File("third.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.readAll().startsWith("{\\rtf1"));
 }
 
 TEST_F(SaveDialogWindowTest, CancelReturnsNoWriterAndStoresNothing) {
