@@ -63,12 +63,19 @@ std::size_t Load(const Bytes& bytes, Record& record, std::uint16_t version = 0) 
 // Byte-string builder: numbers are single bytes, text pieces their bytes.
 class ByteString {
 public:
+    // Both grow the vector by resize and indexed writes: GCC 12 at -O3
+    // reports push_back and range inserts here as overflowing (false
+    // positives of its -Wstringop-overflow on vector growth).
     ByteString& operator()(std::initializer_list<int> bytes) {
-        for (int b : bytes) m_bytes.push_back(static_cast<BYTE>(b));
+        std::size_t at = m_bytes.size();
+        m_bytes.resize(at + bytes.size());
+        for (int b : bytes) m_bytes[at++] = static_cast<BYTE>(b);
         return *this;
     }
     ByteString& operator()(std::string_view text) {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        std::size_t at = m_bytes.size();
+        m_bytes.resize(at + text.size());
+        for (char c : text) m_bytes[at++] = static_cast<BYTE>(c);
         return *this;
     }
     // A styled string with one default run (or "" in its empty form).

@@ -82,8 +82,11 @@ TEST(RecordListData, EveryTruncationIsRefused) {
 
 // Built by hand: path "/a", then the set's header and blocks.
 std::vector<BYTE> WithSet(std::vector<BYTE> setBytes) {
+    // Appended byte by byte: GCC 12's -O3 reports a range insert onto this
+    // short vector as out of bounds.
     std::vector<BYTE> out{0x02, '/', 'a', 0x00, 0x01, 0x00, 0x00};
-    out.insert(out.end(), setBytes.begin(), setBytes.end());
+    out.reserve(out.size() + setBytes.size());
+    for (BYTE b : setBytes) out.push_back(b);
     return out;
 }
 
