@@ -2,13 +2,15 @@
 // What the benchmark programs' mains share: count options of the form
 // --NAME=N taken out of the command line before the benchmark library sees
 // it, the UTC time for the header line, the warning printed by an
-// unoptimised build, and a private folder (mode 0700) for a run's files that
-// is removed at the end.
+// unoptimised build, a private folder (mode 0700) for a run's files that
+// is removed at the end, and the percentile table of timed samples.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,5 +89,33 @@ private:
     CString m_path;
     bool m_ok = false;
 };
+
+// The p-th fraction (0..1) of the samples, nearest rank; 0 for none.
+inline double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// One line per action in order: samples, median, p95 and worst in ms
+// against its goal (goals[name], else defaultGoal), "OVER" when the p95 is not
+// below it; width is the action column's.
+inline void PrintSampleTable(const std::vector<std::string>& order,
+                             const std::map<std::string, std::vector<double>>& samples,
+                             const std::map<std::string, int>& goals, int defaultGoal, int width) {
+    std::printf("\n  %-*s %8s %10s %10s %10s %8s\n", width, "action", "samples", "median ms", "p95 ms", "max ms",
+                "goal ms");
+    for (const std::string& name : order) {
+        const auto found = samples.find(name);
+        if (found == samples.end() || found->second.empty()) continue;
+        const std::vector<double>& v = found->second;
+        const double p95 = Percentile(v, 0.95);
+        const auto g = goals.find(name);
+        const int goal = g != goals.end() ? g->second : defaultGoal;
+        std::printf("  %-*s %8zu %10.2f %10.2f %10.2f %8d%s\n", width, name.c_str(), v.size(), Percentile(v, 0.5), p95,
+                    *std::max_element(v.begin(), v.end()), goal, p95 < goal ? "" : "  OVER");
+    }
+}
 
 }  // namespace bench

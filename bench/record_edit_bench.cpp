@@ -122,22 +122,8 @@ void BM_Next(benchmark::State& state) {
     }
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 void PrintTable() {
-    std::printf("\n  %-10s %8s %10s %10s %10s %8s\n", "action", "samples", "median ms", "p95 ms", "max ms", "goal ms");
-    for (const std::string& name : g_order) {
-        const std::vector<double>& v = g_samples[name];
-        const double p95 = Percentile(v, 0.95);
-        std::printf("  %-10s %8zu %10.2f %10.2f %10.2f %8d%s\n", name.c_str(), v.size(), Percentile(v, 0.5), p95,
-                    *std::max_element(v.begin(), v.end()), 100, p95 < 100 ? "" : "  OVER");
-    }
+    bench::PrintSampleTable(g_order, g_samples, {}, 100, 10);
 }
 
 void Build(const CString& path) {

@@ -185,23 +185,9 @@ void SQLiteMinimum(const CString& folder) {
     std::remove(file.c_str());
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 void PrintTable() {
-    std::printf("\n  %-15s %8s %10s %10s %10s %8s\n", "action", "samples", "median ms", "p95 ms", "max ms", "goal ms");
-    for (const std::string& name : g_order) {
-        const std::vector<double>& v = g_samples[name];
-        const double p95 = Percentile(v, 0.95);
-        const int goal = g_goals[name];
-        std::printf("  %-15s %8zu %10.2f %10.2f %10.2f %8d%s\n", name.c_str(), v.size(), Percentile(v, 0.5), p95,
-                    *std::max_element(v.begin(), v.end()), goal, p95 < goal ? "" : "  OVER");
-    }
-    const double ours = Percentile(g_samples["mark_by_date"], 0.5);
+    bench::PrintSampleTable(g_order, g_samples, g_goals, 100, 15);
+    const double ours = bench::Percentile(g_samples["mark_by_date"], 0.5);
     const long rows = g_doc->GetDatabase().GetDuplicateRecords().GetCount();
     if (ours > 0 && g_sqliteMs > 0) {
         const double ratio = g_sqliteMs / ours;
