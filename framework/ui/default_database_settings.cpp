@@ -1,5 +1,7 @@
 #include "framework/ui/default_database_settings.h"
 
+#include <QTabWidget>
+
 #include "base/option_settings.h"
 #include "framework/ui/record_numbers_page.h"
 #include "platform/core/ui_services.h"
@@ -41,6 +43,8 @@ int RunDefaultDatabaseSettings(QWidget* parent,
 
     CPropertySheet sheet(kDefaultDatabaseSettingsCaption, parent);
     sheet.ShowApplyButton(false);
+    // Five tabs: the sheet is as wide as their captions, with no scrolling.
+    sheet.GetTabControl().setUsesScrollButtons(false);
     sheet.AddPage(&numbers);
     sheet.AddPage(&duplicates);
     for (const auto& page : sortPages) sheet.AddPage(page.get());

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdio>
@@ -93,7 +94,11 @@ QtSelectFieldsPrompt::~QtSelectFieldsPrompt() { ui::SetSelectFieldsPrompt(m_prev
 bool QtSelectFieldsPrompt::SelectFields(CFieldSet& fields) {
     // The dialog edits a copy: Cancel leaves the caller's set as it was.
     CFieldSet copy = fields;
-    CSelectFieldsDlg dlg(copy, QApplication::activeWindow());
+    // Owned by the active window, else by the program's main window.
+    QWidget* parent = QApplication::activeWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (parent == nullptr && top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr) parent = top;
+    CSelectFieldsDlg dlg(copy, parent);
     dlg.TEST_exec = TEST_exec;
     if (!dlg.Run()) return false;
     fields = copy;

@@ -44,7 +44,6 @@ BEGIN_MESSAGE_MAP(CLineEditCommands, CCmdTarget)
     ON_COMMAND(cmd::ID_EDIT_PASTE, &CLineEditCommands::OnPaste)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_PASTE, &CLineEditCommands::OnUpdatePaste)
     ON_COMMAND(cmd::ID_EDIT_CLEAR, &CLineEditCommands::OnClear)
-    ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_CLEAR, &CLineEditCommands::OnUpdateSelection)
     ON_COMMAND(cmd::ID_EDIT_SELECT_ALL, &CLineEditCommands::OnSelectAll)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_SELECT_ALL, &CLineEditCommands::OnUpdateSelectAll)
 END_MESSAGE_MAP()
@@ -72,7 +71,9 @@ void CLineEditCommands::OnPaste() {
     if (QLineEdit* e = FocusedEdit()) e->paste();
 }
 void CLineEditCommands::OnClear() {
-    if (QLineEdit* e = FocusedEdit()) e->del();
+    // Clear removes the selection only (with none it does nothing).
+    QLineEdit* e = FocusedEdit();
+    if (e != nullptr && e->hasSelectedText()) e->del();
 }
 void CLineEditCommands::OnSelectAll() {
     if (QLineEdit* e = FocusedEdit()) {
@@ -336,6 +337,8 @@ void CWorkformFrame::CreateDialogBar() {
     grid->addWidget(new QLabel(QStringLiteral("Default Field Name:"), m_bar), 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("Workform Specific Field Name:"), m_bar), 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    // The second heading stands over the name edits (158 pixels into the form).
+    grid->setColumnMinimumWidth(0, 144);
     holder->addWidget(m_bar);
     Inner().addToolBar(Qt::TopToolBarArea, holder);
     connect(m_title, &QLineEdit::textEdited, this, [this] {

@@ -393,14 +393,6 @@ TEST_F(OptionsCommandTest, EditDefaultsOpensTheDefaultDatabaseSettingsSheet) {
     page.TEST_editDefaults = [&](CGeneralPage&) { ran = true; };
     page.EditDefaultsButton().click();
     EXPECT_TRUE(ran);
-    // The sheet itself, for the screenshot.
-    bxtest::MemoryProfileStore store;
-    bxtest::ScopedProfile install(store);
-    RunDefaultDatabaseSettings(nullptr, [](CPropertySheet& sheet, CDefaultDatabaseSettingsPages&) {
-        SaveShot(sheet, QStringLiteral("default_database_settings.png"));
-        sheet.reject();
-        return sheet.result();
-    });
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QRadioButton>
 
 #include "base/option_settings.h"
@@ -73,6 +75,10 @@ TEST_F(DefaultCustomSortPagesTest, OkStoresANewDefinitionFromBothPages) {
         keys->KeyCombo(1).setCurrentIndex(keys->KeyCombo(1).findText(QStringLiteral("Title")));
         sheet.SetActivePage(3);
         options->Radio(CCustomSortOptions::kAuthors, 1).setChecked(true);
+        sheet.SetActivePage(2);
+        const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/default_database_settings.png")));
         sheet.accept();
         return sheet.result();
     });
