@@ -73,8 +73,7 @@ bool QtFileDocumentPrompts::EditFileProperties(CFilePropertiesData& data) {
     sheet.AddPage(&page);
     const int result = TEST_execProperties ? TEST_execProperties(sheet, page) : sheet.DoModal();
     if (result != IDOK) return false;
-    // A read-only document's comments stay as they were.
-    if (!data.readOnly) data.comments = page.m_strComments;
+    data.comments = page.m_strComments;
     return true;
 }
 
