@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -206,6 +209,17 @@ CFilePropertiesGeneralPage::CFilePropertiesGeneralPage()
     m_comments->setObjectName(QString::number(IDC_COMMENTS));
     m_comments->setTabChangesFocus(true);
     m_comments->setMinimumSize(300, 80);
+    // Typing (or pasting) past the limit keeps the first characters that fit;
+    // text the page loads is kept whole (the exchange refuses it on OK).
+    connect(m_comments->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (m_bLoading || added <= 0) return;
+        const int overflow = static_cast<int>(m_comments->toPlainText().size()) - kMaxComments;
+        if (overflow <= 0) return;
+        QTextCursor cursor(m_comments->document());
+        cursor.setPosition(position + added - std::min(overflow, added));
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
     AddControl(IDC_FILE_NAME, *name);
     AddControl(IDC_DIRECTORY, *folder);
     AddControl(IDC_COMMENTS, *m_comments);
@@ -227,7 +241,9 @@ BOOL CFilePropertiesGeneralPage::OnInitDialog() {
 }
 
 void CFilePropertiesGeneralPage::DoDataExchange(CDataExchange& dx) {
+    m_bLoading = !dx.m_bSaveAndValidate;
     DDX_Text(dx, IDC_COMMENTS, m_strComments);
+    m_bLoading = false;
     DDV_MaxChars(dx, m_strComments, kMaxComments);
     DDX_Text(dx, IDC_DIRECTORY, m_strDirectory);
     DDX_Text(dx, IDC_FILE_NAME, m_strFileName);

@@ -17,8 +17,8 @@
 //   search paths compare them.
 // CFilePropertiesGeneralPage (dialog 3140 "General"): the one page of every
 //   file document's File Properties sheet: file name (2224) and folder
-//   (2223) shown, comments (2222, at most 255 characters) edited unless the
-//   document is read-only.
+//   (2223) shown, comments (2222, at most 255 characters: typing stops
+//   there) edited unless the document is read-only.
 //
 // RunOptionsSheet is the Options command (33120): sheet 5184 "Options"
 // without Apply, the General page and the File Locations page, filled from
@@ -136,6 +136,7 @@ public:
 
 private:
     QPlainTextEdit* m_comments;
+    bool m_bLoading = false;
 };
 
 // The Options command. drive (tests) runs in place of the modal loop and

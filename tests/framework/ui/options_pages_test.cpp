@@ -138,9 +138,13 @@ TEST_F(OptionsFixture, AReadOnlyDocumentsCommentsCannotBeEdited) {
         EXPECT_TRUE(prompts.EditFileProperties(data));
         EXPECT_EQ(data.comments, readOnly ? "old" : "old typed") << readOnly;
     }
-    // More than 255 characters of comments are refused.
+    // Typing stops at 255 characters; more put there otherwise are refused.
     prompts.TEST_execProperties = [this](CPropertySheet& sheet, CFilePropertiesGeneralPage& page) {
         sheet.Create();
+        page.CommentsEdit().setFocus();
+        page.CommentsEdit().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&page.CommentsEdit(), QString(260, 'k'));
+        EXPECT_EQ(page.CommentsEdit().toPlainText(), QStringLiteral("old") + QString(252, 'k'));
         page.CommentsEdit().setPlainText(QString(256, 'c'));
         sheet.accept();
         EXPECT_TRUE(sheet.isVisible());
