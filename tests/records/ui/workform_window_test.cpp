@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/window_placement.h"
+#include "framework/file_document.h"
 #include "framework/file_document_template.h"
 #include "framework/ui/qt_text.h"
 #include "framework/ui/select_fields_dlg.h"
@@ -148,6 +150,24 @@ TEST_F(WorkformWindowTest, ATitleOfSixtyFourCharactersIsRefused) {
     frame->TitleEdit().setText(QString(63, 'T'));
     EXPECT_TRUE(doc->DoSave(path));
     EXPECT_EQ(doc->GetTitleText(), CString(63, 'T'));
+    // File properties changed: the edit shows the document's title again.
+    doc->SetTitleText("Renamed");
+    doc->UpdateAllViews(nullptr, kHintFilePropertiesChanged, nullptr);
+    EXPECT_EQ(frame->TitleEdit().text(), QStringLiteral("Renamed"));
+}
+
+TEST_F(WorkformWindowTest, ClosingTheOnlyWindowMaximisedRemembersDefaultToMaximized) {
+    SetDefaultToMaximized(false);
+    CWorkformDoc* doc = NewWorkform();
+    ASSERT_NE(doc, nullptr);
+    CWorkformFrame* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Frame().MdiArea().subWindowList().size(), 1);
+    frame->showMaximized();
+    Settle();
+    frame->close();
+    Settle();
+    EXPECT_TRUE(GetDefaultToMaximized());
 }
 
 TEST_F(WorkformWindowTest, SaveAsOfWorkform27GivesTheCopyANewNumberAndTheFirstFileKeeps27) {
