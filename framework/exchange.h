@@ -14,6 +14,8 @@
 //         DDV_MinMaxTwips(dx, m_firstLine, 0, 11520);
 //     });
 
+#include <cstdint>
+
 #include "platform/core/data_exchange.h"
 #include "platform/core/types.h"
 
@@ -38,3 +40,18 @@ inline constexpr const char* kTwipsParseMessage =
 // should be between %.3f and %.3f %s." with the limits in inches and "in"
 // (exclamation icon) and fails the exchange.
 void DDV_MinMaxTwips(CDataExchange& dx, int value, int minValue, int maxValue);
+
+// Text of a field as it is.
+void DDX_Text(CDataExchange& dx, int id, CString& value);
+
+// A signed 32-bit integer as decimal text (spaces around it allowed). Text
+// that is no such number shows kIntegerParseMessage and fails the exchange;
+// value is left unchanged.
+void DDX_Text(CDataExchange& dx, int id, std::int32_t& value);
+inline constexpr const char* kIntegerParseMessage = "Please enter an integer.";
+
+// When saving and value holds more than maxChars characters: shows message
+// 61716 ("Please enter no more than %1 characters.") and fails the
+// exchange. Loading does nothing: the control limits typing itself (a
+// window-layer edit gets the same limit when it is made).
+void DDV_MaxChars(CDataExchange& dx, const CString& value, int maxChars);

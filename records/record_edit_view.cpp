@@ -322,7 +322,7 @@ void RecordEditView::OnInitialUpdate() {
     UpdateData(FALSE);
 }
 
-void RecordEditView::OnUpdate(CView*, long lHint, CObject*) {
+void RecordEditView::OnUpdate(CView* pSender, long lHint, CObject*) {
     if (lHint == kHintSortsChanged) {
         DBDocument* doc = GetDBDocument();
         if (doc != nullptr && m_nNavSlot > 0 && !doc->IsSortBuilt(m_nNavSlot))
@@ -331,6 +331,12 @@ void RecordEditView::OnUpdate(CView*, long lHint, CObject*) {
     }
     if (lHint == kHintRecordsChanged || lHint == kHintMarkedSetChanged)
         ComputeNavigationState();
+    // Hint 0 reloads every editor (a workform saved with new names, the
+    // editor options applied): what was typed and not yet taken into the
+    // record goes there first, without a question, so the reload shows the
+    // new labels over the user's unsaved text.
+    if (lHint == 0 && pSender != this)
+        OnDeactivate();
     UpdateData(FALSE);
 }
 

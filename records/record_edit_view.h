@@ -23,7 +23,9 @@
 //
 // Exchange: UpdateData(TRUE) pulls the controls into the record and gives
 // FALSE when a control's value is not acceptable (the form has said why);
-// a pull on deactivation (OnDeactivate) never asks or shows anything.
+// a pull on deactivation (OnDeactivate) never asks or shows anything, and
+// neither does the pull that comes before the reload of hint 0 (a workform
+// saved, the editor options applied), so unsaved text survives it.
 
 #include <functional>
 

@@ -218,6 +218,11 @@ enum : unsigned {
     IDR_RECORD_EDITOR = 3,             // the record editor's frame, menu and keys
     IDR_RECORD_EDIT_CONTEXT = 3187,    // the record editor's context menu
     ID_EDIT_RECORD_TOOLBAR = 0xE810,
+    // The workform editor (its frame, dialog bar and context menu).
+    IDR_WORKFORM = 8,                  // the workform document's frame kind
+    IDR_WORKFORM_CONTEXT = 3185,       // the workform view's context menu
+    ID_WORKFORM_DIALOG_BAR = 0xE811,
+    ID_WORKFORM_TITLE = 2285,          // the dialog bar's title edit
     // Term and journal list documents.
     ID_LIST_IMPORT_TEXT_FILE = 33028,
     ID_LIST_EXPORT = 33027,

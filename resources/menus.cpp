@@ -248,6 +248,18 @@ constexpr MenuItem kSearchFormMenu[] = {
     {K::Command, cmd::ID_EDIT_INSERT_TERM, "Insert T&erm...\tF8"},
 };
 
+// The workform view's context menu (3185).
+constexpr MenuItem kWorkformMenu[] = {
+    {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Command, cmd::ID_EDIT_CLEAR, "Cle&ar\tDel"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_SELECT_ALL, "&Select All\tCtrl+A"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_PROPERTIES, "P&roperties..."},
+};
+
 // The duplicates window's context menu (3189).
 constexpr MenuItem kDuplicatesMenu[] = {
     {K::Command, cmd::ID_VIEW_PREVIEW_PANE, "&Preview Pane"},
@@ -378,6 +390,7 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case 32: return kSearchOperatorsMenu;
     case 3184: return kSearchFormMenu;
     case 3189: return kDuplicatesMenu;
+    case cmd::IDR_WORKFORM_CONTEXT: return kWorkformMenu;
     default: return {};
     }
 }

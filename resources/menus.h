@@ -33,6 +33,9 @@
 // submenu, Add to Group > (groups | New Group...) | Find, Configure Record
 // List) and of the quick search term list (the list modes).
 //
+// Menu 3185 is the context menu of the workform editor's names (Cut, Copy,
+// Paste, Clear | Select All | Properties).
+//
 // Item texts carry '&' before the mnemonic letter and, after a tab, the
 // accelerator the menu shows.
 

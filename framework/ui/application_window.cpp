@@ -83,6 +83,8 @@ IMPLEMENT_DYNAMIC(CBibrexWinApp, CBibrexApp)
 BEGIN_MESSAGE_MAP(CBibrexWinApp, CBibrexApp)
     ON_COMMAND(cmd::ID_APP_ABOUT, &CBibrexWinApp::OnAppAbout)
     ON_COMMAND(cmd::ID_FILE_NEW, &CBibrexWinApp::OnFileNewChoose)
+    ON_COMMAND(cmd::ID_OPTIONS, &CBibrexWinApp::OnOptions)
+    ON_UPDATE_COMMAND_UI(cmd::ID_OPTIONS, &CBibrexWinApp::OnUpdateOptions)
 END_MESSAGE_MAP()
 
 CBibrexWinApp::CBibrexWinApp(CAppStartOptions options)
@@ -331,6 +333,10 @@ void CBibrexWinApp::OnFileNewChoose() {
     if (chosen < 0 || chosen >= static_cast<int>(kinds.size())) return;
     m_pDocManager->OnFileNew(kinds[static_cast<std::size_t>(chosen)]);
 }
+
+void CBibrexWinApp::OnOptions() { RunOptionsSheet(m_pMainFrame.get(), TEST_options); }
+
+void CBibrexWinApp::OnUpdateOptions(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CBibrexWinApp::UpdateAllRecordDocuments(CView* pSender, long lHint, CObject* pHint) {
     if (m_options.updateRecordDocuments && m_pDatabaseTemplate != nullptr)

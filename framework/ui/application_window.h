@@ -34,6 +34,8 @@
 #include "framework/app_pending_documents.h"
 #include "framework/open_files.h"
 #include "framework/ui/file_document_dialogs.h"
+#include "framework/ui/options_pages.h"
+#include "framework/ui/select_fields_dlg.h"
 #include "framework/ui/mdi_child_frame_factory.h"
 #include "framework/ui/progress_dialog.h"
 #include "framework/ui/qt_file_prompt.h"
@@ -101,6 +103,7 @@ public:
     QtFilePrompt& FilePrompts() { return m_filePrompts.Prompt(); }
     QtFileDocumentPrompts& DocumentPrompts() { return m_docPrompts; }
     CChildFrameFactory& Frames() { return m_frames; }
+    QtSelectFieldsPrompt& SelectFields() { return m_selectFields; }
     CSingleInstance& Instance() { return m_instance; }
     // Whether the tooltip filter is installed (tooltips off).
     bool ToolTipsSuppressed() const { return m_bToolTipsOff; }
@@ -114,9 +117,15 @@ public:
     // offered, -1 to cancel.
     std::function<int(const QStringList& kinds)> TEST_chooseNew;
 
+    // Runs in place of the Options sheet's modal loop (RunOptionsSheet).
+    std::function<int(CPropertySheet&, CGeneralPage&, CFileLocationsPage&)> TEST_options;
+
     // Commands.
     void OnAppAbout();
     void OnFileNewChoose();
+    // Options (33120): the Options sheet (framework/ui/options_pages.h).
+    void OnOptions();
+    void OnUpdateOptions(CCmdUI* pCmdUI);
 
 private:
     void CreateSplash();
@@ -132,6 +141,7 @@ private:
     QtFilePromptScope m_filePrompts;
     QtFileDocumentPrompts m_docPrompts;
     IFileDocumentPrompts* m_previousDocPrompts;
+    QtSelectFieldsPrompt m_selectFields;
     CChildFrameFactory m_frames;
     CSingleInstance m_instance;
     CCommandLineInfo m_cmdInfo;

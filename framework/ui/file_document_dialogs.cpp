@@ -1,7 +1,6 @@
 #include "framework/ui/file_document_dialogs.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -63,45 +62,18 @@ void CRenameFileDialog::accept() {
     QDialog::accept();
 }
 
-CFilePropertiesPage::CFilePropertiesPage() : CPropertyPage(kFilePropertiesCaption, "General") {
-    auto* name = new QLabel(this);
-    name->setTextFormat(Qt::PlainText);
-    auto* folder = new QLabel(this);
-    folder->setTextFormat(Qt::PlainText);
-    folder->setWordWrap(true);
-    auto* comments = new QLineEdit(this);
-    m_readOnly = new QCheckBox(tr("Read-only"), this);
-    m_readOnly->setEnabled(false);
-    AddControl(IDC_NAME, *name);
-    AddControl(IDC_FOLDER, *folder);
-    AddControl(IDC_COMMENTS, *comments);
-    auto* form = new QFormLayout(this);
-    form->addRow(tr("File Name:"), name);
-    form->addRow(tr("Directory:"), folder);
-    form->addRow(tr("&Comments:"), comments);
-    form->addRow(QString(), m_readOnly);
-}
-
-void CFilePropertiesPage::DoDataExchange(CDataExchange& dx) {
-    if (dx.m_bSaveAndValidate) {
-        m_data.comments = dx.m_pControls->GetControlText(IDC_COMMENTS);
-        return;
-    }
-    dx.m_pControls->SetControlText(IDC_NAME, m_data.fileName);
-    dx.m_pControls->SetControlText(IDC_FOLDER, m_data.folder);
-    dx.m_pControls->SetControlText(IDC_COMMENTS, m_data.comments);
-    m_readOnly->setChecked(m_data.readOnly);
-}
-
 bool QtFileDocumentPrompts::EditFileProperties(CFilePropertiesData& data) {
-    CFilePropertiesPage page;
-    page.m_data = data;
+    CFilePropertiesGeneralPage page;
+    page.m_strFileName = data.fileName;
+    page.m_strDirectory = data.folder;
+    page.m_strComments = data.comments;
+    page.m_bReadOnly = data.readOnly ? 1 : 0;
     CPropertySheet sheet(kFilePropertiesCaption, QApplication::activeWindow());
     sheet.ShowApplyButton(false);
     sheet.AddPage(&page);
     const int result = TEST_execProperties ? TEST_execProperties(sheet, page) : sheet.DoModal();
     if (result != IDOK) return false;
-    data.comments = page.m_data.comments;
+    data.comments = page.m_strComments;
     return true;
 }
 

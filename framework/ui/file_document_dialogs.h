@@ -1,16 +1,15 @@
 #pragma once
 // The dialogs of the file documents' commands on Qt: the Rename dialog
 // (3181) over CRenameFileDlg's checks, and the File Properties sheet (5223)
-// with its one page; QtFileDocumentPrompts puts them behind the core's
+// with its one page (CFilePropertiesGeneralPage, options_pages.h); QtFileDocumentPrompts puts them behind the core's
 // IFileDocumentPrompts.
 
 #include <QDialog>
 #include <functional>
 
 #include "framework/file_document_prompts.h"
-#include "platform/ui/property_page.h"
+#include "framework/ui/options_pages.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,21 +40,6 @@ private:
     QPushButton* m_ok;
 };
 
-// The general page of the File Properties sheet: name and folder shown,
-// comments edited, the read-only state shown.
-class CFilePropertiesPage : public CPropertyPage {
-public:
-    enum : int { IDC_NAME = 1, IDC_FOLDER = 2, IDC_COMMENTS = 3 };
-    CFilePropertiesPage();
-
-    void DoDataExchange(CDataExchange& dx) override;
-
-    CFilePropertiesData m_data;
-
-private:
-    QCheckBox* m_readOnly;
-};
-
 class QtFileDocumentPrompts : public IFileDocumentPrompts {
 public:
     bool EditFileProperties(CFilePropertiesData& data) override;
@@ -64,5 +48,5 @@ public:
     // Test hooks: run in place of the modal loops and return the result
     // (QDialog::Accepted / IDOK to accept).
     std::function<int(CRenameFileDialog&)> TEST_execRename;
-    std::function<int(CPropertySheet&, CFilePropertiesPage&)> TEST_execProperties;
+    std::function<int(CPropertySheet&, CFilePropertiesGeneralPage&)> TEST_execProperties;
 };

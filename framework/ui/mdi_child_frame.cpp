@@ -1,5 +1,7 @@
 #include "framework/ui/mdi_child_frame.h"
 
+#include "platform/core/report.h"
+
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QTimer>
@@ -179,6 +181,22 @@ void SECMDIChildWndX::AppendCommandRoute(std::vector<CCmdTarget*>& route) {
 
 void SECMDIChildWndX::UpdateTitle() {
     if (CDocument* doc = GetActiveDocument()) setWindowTitle(ToQString(doc->GetTitle()));
+}
+
+BOOL SECMDIChildWndX::RouteCommandThenMain(UINT id, CCommandRouter& mainRouter) {
+    std::vector<CCmdTarget*> route;
+    AppendCommandRoute(route);
+    bool handled = false;
+    CallGuarded([&]() {
+        for (CCmdTarget* target : route)
+            if (target->OnCommand(id)) {
+                handled = true;
+                break;
+            }
+    });
+    if (!handled) return mainRouter.OnCommand(id) ? TRUE : FALSE;
+    mainRouter.UpdateAll();
+    return TRUE;
 }
 
 void SECMDIChildWndX::CloseWithoutPrompt() {

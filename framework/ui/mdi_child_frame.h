@@ -137,6 +137,11 @@ public:
     // The route: view target, the view's document, this frame.
     void AppendCommandRoute(std::vector<CCmdTarget*>& route) override;
 
+    // Runs command id on this window's route (AppendCommandRoute) and, when
+    // none of it handles the command, on mainRouter's; a handled command
+    // updates every command's state. Exceptions are reported, not thrown.
+    BOOL RouteCommandThenMain(UINT id, CCommandRouter& mainRouter);
+
     // The window title follows the document's title.
     void UpdateTitle();
 

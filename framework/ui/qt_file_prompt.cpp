@@ -95,6 +95,24 @@ QCheckBox* QtFilePrompt::Prepare(QFileDialog& dialog, const CFileDialogRequest& 
 }
 
 CStringArray QtFilePrompt::Prompt(FilePromptRequest& request) {
+    if (request.chooseFolder) {
+        // The desktop's folder picker; under a test's hook the same choice
+        // made in a dialog the hook can drive.
+        QString folder;
+        if (TEST_exec) {
+            QFileDialog dialog(QApplication::activeWindow(), ToQString(request.title), PathToQString(request.initialDir));
+            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            if (TEST_exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                folder = dialog.selectedFiles().front();
+        } else {
+            folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQString(request.title),
+                                                       PathToQString(request.initialDir));
+        }
+        if (folder.isEmpty()) return {};
+        return {QStringToPath(QDir::toNativeSeparators(folder))};
+    }
     CFileDialogRequest full;
     full.prompt = request;
     CStringArray paths = Prompt(full);

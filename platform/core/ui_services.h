@@ -87,6 +87,9 @@ struct FilePromptRequest {
     bool allowMultiple = false;
     bool mustExist = true;
     bool promptOverwrite = true;
+    // A folder, not a file: the one path answered is the folder chosen
+    // (title, initialDir and the answer alone count).
+    bool chooseFolder = false;
 };
 
 class IFilePrompt {

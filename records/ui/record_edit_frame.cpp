@@ -144,21 +144,7 @@ void RecordEditFrame::AppendCommandRoute(std::vector<CCmdTarget*>& route) {
     route.push_back(this);
 }
 
-BOOL RecordEditFrame::RouteCommand(UINT id) {
-    std::vector<CCmdTarget*> route;
-    AppendCommandRoute(route);
-    bool handled = false;
-    CallGuarded([&]() {
-        for (CCmdTarget* target : route)
-            if (target->OnCommand(id)) {
-                handled = true;
-                break;
-            }
-    });
-    if (!handled) return m_router.OnCommand(id) ? TRUE : FALSE;
-    m_router.UpdateAll();
-    return TRUE;
-}
+BOOL RecordEditFrame::RouteCommand(UINT id) { return RouteCommandThenMain(id, m_router); }
 
 void RecordEditFrame::showEvent(QShowEvent* event) {
     SECMDIChildWndX::showEvent(event);

@@ -16,6 +16,8 @@
 #include "records/ui/search_frame.h"
 #include "records/ui/insert_term_dialog.h"
 #include "records/ui/record_edit_options_page.h"
+#include "records/ui/default_custom_sort_pages.h"
+#include "records/ui/workform_frame.h"
 #include "resources/commands.h"
 #include "storage/db/db_record.h"
 
@@ -64,6 +66,8 @@ void InstallRecordWindows(CBibrexWinApp& app) {
         if (database == nullptr || main == nullptr) return nullptr;
         return MakeDupeFrame(main->Router(), *database);
     });
+    InstallWorkformWindows(app);
+    InstallDefaultCustomSortPages();
     InstallInsertTermDialog();
     InstallConfigureEditRecordSheet();
     InstallGoToPrompt();

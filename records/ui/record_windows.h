@@ -1,7 +1,8 @@
 #pragma once
 // The windows of the database layer, given to the application: the frame
 // kind of the database template (resource 2: a DBQuickSearchFrame, records/
-// ui/quick_search_frame.h) and the dialogs the database's core asks for
+// ui/quick_search_frame.h), the workform editor (frame kind 8, records/ui/
+// workform_frame.h) and the dialogs the database's core asks for
 // (Go To, New Group, Configure Record List, the record list's context menu,
 // and the desktop's opener of addresses).
 

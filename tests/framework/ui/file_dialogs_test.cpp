@@ -148,22 +148,22 @@ TEST(RenameFileDialog, OkFollowsTheNameAndRefusedNamesKeepItOpen) {
 
 TEST(FileDocumentPrompts, PropertiesSheetEditsTheComments) {
     QtFileDocumentPrompts prompts;
-    prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesPage& page) {
+    prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesGeneralPage& page) {
         sheet.Create();
         EXPECT_EQ(sheet.windowTitle(), "File Properties");
-        EXPECT_EQ(page.GetControlText(CFilePropertiesPage::IDC_NAME), "main");
-        EXPECT_EQ(page.GetControlText(CFilePropertiesPage::IDC_COMMENTS), "old");
-        page.SetControlText(CFilePropertiesPage::IDC_COMMENTS, "new words");
+        EXPECT_EQ(page.GetControlText(CFilePropertiesGeneralPage::IDC_FILE_NAME), "main");
+        EXPECT_EQ(page.GetControlText(CFilePropertiesGeneralPage::IDC_COMMENTS), "old");
+        page.SetControlText(CFilePropertiesGeneralPage::IDC_COMMENTS, "new words");
         sheet.accept();
         return sheet.result();
     };
-    CFilePropertiesData data{"main", "/d/", "old", true};
+    CFilePropertiesData data{"main", "/d/", "old", false};
     EXPECT_TRUE(prompts.EditFileProperties(data));
     EXPECT_EQ(data.comments, "new words");
 
-    prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesPage& page) {
+    prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesGeneralPage& page) {
         sheet.Create();
-        page.SetControlText(CFilePropertiesPage::IDC_COMMENTS, "dropped");
+        page.SetControlText(CFilePropertiesGeneralPage::IDC_COMMENTS, "dropped");
         sheet.reject();
         return sheet.result();
     };

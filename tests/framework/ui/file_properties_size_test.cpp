@@ -26,10 +26,10 @@ TEST(FilePropertiesSheet, IsSizedByTheNameAndFolderItShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QtFileDocumentPrompts prompts;
-        prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesPage& page) {
+        prompts.TEST_execProperties = [](CPropertySheet& sheet, CFilePropertiesGeneralPage& page) {
             sheet.Create();
             QTest::qWait(1);
-            EXPECT_FALSE(page.GetControlText(CFilePropertiesPage::IDC_FOLDER).empty());
+            EXPECT_FALSE(page.GetControlText(CFilePropertiesGeneralPage::IDC_DIRECTORY).empty());
             bxtest::ExpectNothingClipped(sheet, "File Properties");
             bxtest::ExpectSizedByLayout(sheet, "File Properties");
             const QSize size = sheet.size();
