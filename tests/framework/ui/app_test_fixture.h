@@ -136,7 +136,9 @@ protected:
     CBibrexWinApp& Start(const QStringList& args = {}) {
         app.reset();
         ResetOptionSettings();
-        app = std::make_unique<CBibrexWinApp>(TestOptions(dir, &shift));
+        CAppStartOptions options = TestOptions(dir, &shift);
+        options.splashMilliseconds = splashMilliseconds;
+        app = std::make_unique<CBibrexWinApp>(options);
         Unattended(*app, &messages, &openPrompts);
         if (beforeStart) beforeStart(*app);
         EXPECT_TRUE(app->InitInstance(args));
@@ -154,6 +156,7 @@ protected:
     bxtest::TempDir dir;
     ConfigHome config{dir.File("config")};
     bool shift = false;
+    int splashMilliseconds = 200;  // short, so starts do not wait for it
     std::vector<QString> messages;
     int openPrompts = 0;
     std::function<void(CBibrexWinApp&)> beforeStart;  // runs before each InitInstance

@@ -194,13 +194,16 @@ TEST_F(AppTest, ShiftHeldAtStartClearsEverySetting) {
 }
 
 TEST_F(AppTest, SplashShowsOnlyWhenTheSettingAndTheCommandLineAllow) {
-    // On: shown, and gone after its time.
+    // On: shown, and gone after its time. The time is long enough that a
+    // start slowed by a loaded machine cannot outlast it before the check.
+    splashMilliseconds = 2000;
     Start();
     QPointer<QSplashScreen> splash = app->GetSplash();
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->isVisible());
-    EXPECT_TRUE(apptest::WaitFor([&]() { return !splash->isVisible(); }, 3000));
+    EXPECT_TRUE(apptest::WaitFor([&]() { return !splash->isVisible(); }, 15000));
     CloseAndEnd();
+    splashMilliseconds = 200;
 
     // Off.
     {
