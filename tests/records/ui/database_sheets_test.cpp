@@ -27,6 +27,7 @@
 #include "records/ui/search_frame.h"
 #include "storage/db/duplicate_index.h"
 #include "storage/db/index_check.h"
+#include "storage/db/sort_cursor.h"
 #include "storage/ui/duplicates_page.h"
 #include "storage/ui/stop_list_page.h"
 #include "tests/records/ui/record_window_fixture.h"
@@ -109,6 +110,42 @@ TEST_F(DatabaseSheetsTest, ConfigureSortsFromTheMenuRebuildsTheCustomSort) {
     EXPECT_EQ(custom.GetKey(0), (DBSortKeySpec{254, 0}));
     EXPECT_TRUE(custom.IsBuilt());
     EXPECT_TRUE(VerifyIndexes(Db()).empty());
+}
+
+TEST_F(DatabaseSheetsTest, AListOnTheCustomSortShowsTheNewOrder) {
+    ASSERT_TRUE(doc->BuildSort(kCustomSortSlot));
+    CRecordGridListBox& grid = frame->GetListView()->GetGrid();
+    grid.SetSort(kCustomSortSlot, TRUE);
+    grid.Resort();
+    auto rows = [&grid] {
+        std::vector<LONG> ids;
+        for (long r = 0; r < grid.GetListCount(); ++r) ids.push_back(grid.GetRow(r).recordId);
+        return ids;
+    };
+    const std::vector<LONG> before = rows();
+    InstallDatabaseSheets([&](CPropertySheet& sheet) {
+        auto* keys = dynamic_cast<CCustomSortPage*>(sheet.GetPage(0));
+        if (keys == nullptr) return int(IDCANCEL);
+        keys->KeyCombo(0).setCurrentIndex(2);  // Title
+        keys->DescendingButton(0).setChecked(true);
+        sheet.accept();
+        return sheet.result();
+    });
+    app->Services().MessageBox().TEST_exec = [](QMessageBox& box) -> QAbstractButton* {
+        return box.button(QMessageBox::Ok);
+    };
+    EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_DB_CONFIGURE_SORTS));
+    Settle();
+    // The rows as slot 7 now orders them.
+    std::vector<LONG> expected;
+    DBSortCursor cursor(&Db().GetSortIndex(kCustomSortSlot));
+    for (LONG id = cursor.SeekRow(0, grid.GetListedSet(), true); id >= 0;
+         id = cursor.MoveNext(grid.GetListedSet(), true))
+        expected.push_back(id);
+    ASSERT_EQ(expected.size(), before.size());
+    ASSERT_NE(expected, before);
+    EXPECT_EQ(grid.GetSortSlot(), kCustomSortSlot);
+    EXPECT_EQ(rows(), expected);
 }
 
 TEST_F(DatabaseSheetsTest, ConfigureSortsOfAReadOnlyDatabaseLocksTheStopLists) {
