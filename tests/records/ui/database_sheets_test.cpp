@@ -31,6 +31,7 @@
 #include "storage/ui/duplicates_page.h"
 #include "storage/ui/stop_list_page.h"
 #include "tests/records/ui/record_window_fixture.h"
+#include "tests/support/ui/dialog_fit.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ TEST_F(DatabaseSheetsTest, ConfigureSortsFromTheMenuRebuildsTheCustomSort) {
         EXPECT_EQ(keys->KeyCombo(0).currentText(), "Author");
         EXPECT_EQ(keys->KeyCombo(1).currentText(), "None");
         SaveShot(sheet, "configure_sorts.png");
+        // Each page shows its items and labels whole.
+        for (int page = 0; page < 3; ++page) {
+            sheet.SetActivePage(page);
+            QCoreApplication::processEvents();
+            bxtest::ExpectNothingClipped(sheet, "Configure Sorts");
+        }
+        sheet.SetActivePage(0);
         keys->KeyCombo(0).setCurrentIndex(2);  // Title
         keys->DescendingButton(0).setChecked(true);
         // The stop lists of a writable database can be edited.
