@@ -31,10 +31,9 @@
 // again.
 //
 // Stop lists are compared as the page shows them: entry by entry, case-
-// sensitive, after putting the database's list in the page's order
-// (alphabetical without regard to case), so that a list stored in another
-// order (the default generic list is) does not count as changed when the
-// user changed nothing.
+// sensitive, both in the page's order (alphabetical without regard to
+// case), so that a list stored in another order (the default generic list
+// is) does not count as changed when the user changed nothing.
 
 #include <functional>
 

@@ -21,6 +21,8 @@
 #include "storage/db/db_header_format.h"
 #include "storage/db/key_file_rebuild.h"
 #include "storage/value/record_set.h"
+#include "records/configure_duplicates.h"
+#include "records/configure_sorts.h"
 #include "records/group_names.h"
 #include "records/group_view.h"
 #include "records/record_list_data.h"
@@ -48,6 +50,10 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
      static_cast<AFX_PUPDATE>(static_cast<void (ThisClass::*)(CCmdUI*)>(&DBDocument::OnUpdateDatabaseCommand))},
     ON_COMMAND(ID_DB_NEW_GROUP, &DBDocument::OnNewGroup)
     ON_UPDATE_COMMAND_UI(ID_DB_NEW_GROUP, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CONFIGURE_SORTS, &DBDocument::OnConfigureSorts)
+    ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_SORTS, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnConfigureDuplicates)
+    ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnUpdateDatabaseCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -322,6 +328,10 @@ BOOL DBDocument::BuildSort(int slot) {
         UpdateSortViews();
     return ok;
 }
+
+void DBDocument::OnConfigureSorts() { RunConfigureSorts(*this); }
+
+void DBDocument::OnConfigureDuplicates() { RunConfigureDuplicates(*this); }
 
 void DBDocument::UpdateSortViews() {
     UpdateAllViews(nullptr, kHintSortsChanged);

@@ -128,6 +128,8 @@ public:
     void SetSortAscending(BOOL ascending) { m_bSortAscending = ascending ? TRUE : FALSE; }
     // Hint 0x8007 to this document's views and to every open record document.
     void UpdateSortViews();
+    // Empties the slot (its keys dropped, its built flag cleared); no hint.
+    void EmptySortSlot(int slot);
 
     // ---- stored settings -------------------------------------------------------
     // The record lists' column layout, stored object 2004: TRUE when the
@@ -160,6 +162,10 @@ public:
     // New group (the group-name dialog, then the new group's window).
     void OnOpenGroup();
     void OnNewGroup();
+    // Configure Sorts (records/configure_sorts.h) and Configure Duplicates
+    // (records/configure_duplicates.h).
+    void OnConfigureSorts();
+    void OnConfigureDuplicates();
     // Remembers the command being run (the group list's handler reads it).
     BOOL OnCommand(UINT id) override;
 
@@ -194,7 +200,6 @@ private:
     std::int32_t Now() const;
     // Stamps and empties; returns the number of slots emptied.
     int StampAndEvict(int slot);
-    void EmptySortSlot(int slot);
     BOOL CopyRecordsFromDocument(DBDocument& source, const DBRecordSet& records, DBRecordSet& targetMarks,
                                  UINT progressTextId);
 

@@ -70,12 +70,14 @@ CGroupRenameDlg::CGroupRenameDlg(const DBDatabase& database, const CString& oldN
     : m_database(database), m_strOldName(oldName), m_strName(Cut(oldName)) {}
 
 bool CGroupRenameDlg::IsOkEnabled(const CString& text) const {
-    return charset::CompareNoCase(Cut(text), m_strOldName) != 0;
+    // A blank text names no group.
+    const CString name = Cut(text);
+    return charset::CompareNoCase(name, m_strOldName) != 0 && CGroupNameDlg(m_database, name).IsOkEnabled(name);
 }
 
 bool CGroupRenameDlg::OnOK(const CString& text) {
     const CString name = Cut(text);
-    if (!IsOkEnabled(name) || !CGroupNameDlg(m_database, name).IsOkEnabled(name))
+    if (!IsOkEnabled(name))
         return false;
     if (m_database.IsGroupNameUsed(name)) {
         AfxMessageBox(FormatMessageId(kMsgNameUsed, m_strOldName), MB_OK | MB_ICONEXCLAMATION, kMsgNameUsed);

@@ -55,8 +55,8 @@ private:
 
 // The Rename Group dialog (dialog 3091 too, caption "New Group"): the name
 // edit starts with the old name, OK is enabled only while the text differs
-// from the old name in more than letter case, and a name another group
-// uses is refused with message 4102.
+// from the old name in more than letter case and is not blank, and a name
+// another group uses is refused with message 4102.
 class CGroupRenameDlg {
 public:
     static constexpr UINT kMsgNameUsed = 4102;

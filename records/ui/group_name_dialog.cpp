@@ -7,13 +7,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "framework/ui/qt_text.h"
 #include "records/group_names.h"
 
-CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent) : QDialog(parent), m_model(model) {
+CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent)
+    : CGroupNameDialog(
+          model.GetName(), [&model](const CString& text) { return model.IsOkEnabled(text); },
+          [&model](const CString& text) { return model.OnOK(text); }, parent) {}
+
+CGroupNameDialog::CGroupNameDialog(CGroupRenameDlg& model, QWidget* parent)
+    : CGroupNameDialog(
+          model.GetName(), [&model](const CString& text) { return model.IsOkEnabled(text); },
+          [&model](const CString& text) { return model.OnOK(text); }, parent) {}
+
+CGroupNameDialog::CGroupNameDialog(const CString& name, std::function<bool(const CString&)> isOkEnabled,
+                                   std::function<bool(const CString&)> onOK, QWidget* parent)
+    : QDialog(parent), m_isOkEnabled(std::move(isOkEnabled)), m_onOK(std::move(onOK)) {
     setWindowTitle(ToQString(CGroupNameDlg::kCaption));
-    m_name = new QLineEdit(ToQString(model.GetName()), this);
+    m_name = new QLineEdit(ToQString(name), this);
     m_name->setObjectName("2121");
     m_name->setMaxLength(CGroupNameDlg::kMaxName);
     auto* label = new QLabel(tr("Group &Name:"), this);
@@ -35,10 +48,10 @@ CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent) : QDia
     UpdateOk();
 }
 
-void CGroupNameDialog::UpdateOk() { m_ok->setEnabled(m_model.IsOkEnabled(FromQString(m_name->text()))); }
+void CGroupNameDialog::UpdateOk() { m_ok->setEnabled(m_isOkEnabled(FromQString(m_name->text()))); }
 
 void CGroupNameDialog::accept() {
-    if (!m_model.OnOK(FromQString(m_name->text()))) {
+    if (!m_onOK(FromQString(m_name->text()))) {
         m_name->setFocus();
         m_name->selectAll();
         return;
@@ -46,10 +59,18 @@ void CGroupNameDialog::accept() {
     QDialog::accept();
 }
 
+namespace {
+
+template <class Model>
+bool RunGroupNameDialog(Model& model, const std::function<int(CGroupNameDialog&)>& exec) {
+    CGroupNameDialog dialog(model, QApplication::activeWindow());
+    const int result = exec ? exec(dialog) : dialog.exec();
+    return result == QDialog::Accepted;
+}
+
+}  // namespace
+
 void InstallGroupNameDialog(std::function<int(CGroupNameDialog&)> exec) {
-    CGroupNameDlg::SetPrompt([exec = std::move(exec)](CGroupNameDlg& model) {
-        CGroupNameDialog dialog(model, QApplication::activeWindow());
-        const int result = exec ? exec(dialog) : dialog.exec();
-        return result == QDialog::Accepted;
-    });
+    CGroupNameDlg::SetPrompt([exec](CGroupNameDlg& model) { return RunGroupNameDialog(model, exec); });
+    CGroupRenameDlg::SetPrompt([exec](CGroupRenameDlg& model) { return RunGroupNameDialog(model, exec); });
 }

@@ -18,6 +18,7 @@ class GroupNameDialogTest : public RecordsTest {
 protected:
     void TearDown() override {
         CGroupNameDlg::SetPrompt({});
+        CGroupRenameDlg::SetPrompt({});
         RecordsTest::TearDown();
     }
 };
@@ -64,6 +65,46 @@ TEST_F(GroupNameDialogTest, CancelGivesCancel) {
     });
     CGroupNameDlg dlg(doc->GetDatabase(), "New Group");
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(GroupNameDialogTest, RenameStartsDisabledAndRefusesCaseOnlyLongAndUsedNames) {
+    DBDocument* doc = Open("dialog.bdt");
+    ASSERT_NE(doc, nullptr);
+    DBDatabase& db = doc->GetDatabase();
+    db.AddGroup("Used");
+    DBRecordSet* group = db.AddGroup("Reading");
+
+    bool ran = false;
+    InstallGroupNameDialog([&](CGroupNameDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(dialog.windowTitle(), "New Group");
+        EXPECT_EQ(dialog.NameEdit().text(), "Reading");
+        EXPECT_FALSE(dialog.OkButton().isEnabled());
+        // Another case only: still the same name.
+        dialog.NameEdit().setText("READING");
+        EXPECT_FALSE(dialog.OkButton().isEnabled());
+        dialog.NameEdit().setText("  ");
+        EXPECT_FALSE(dialog.OkButton().isEnabled());
+        // A 64th character cannot be typed.
+        dialog.NameEdit().setText(QString(70, 'r'));
+        EXPECT_EQ(dialog.NameEdit().text().size(), 63);
+        EXPECT_TRUE(dialog.OkButton().isEnabled());
+        // A used name: 4102, the dialog stays open.
+        dialog.NameEdit().setText("used");
+        dialog.OkButton().click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(ui.messages.Single().text,
+                  "Cannot rename Reading: A group with the name you specified already exisits. Specify a different "
+                  "group name.");
+        dialog.NameEdit().setText("Reading list");
+        dialog.OkButton().click();
+        return dialog.result();
+    });
+    CGroupRenameDlg dlg(db, "Reading");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dlg.GetName(), "Reading list");
+    EXPECT_EQ(group->GetName().GetText(), "Reading");  // the dialog only asks
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -31,6 +34,23 @@
 #include "tests/framework/ui/app_test_fixture.h"
 
 namespace rectest {
+
+// The action of command id in menu or one of its submenus.
+inline QAction* FindMenuItem(QMenu* menu, UINT id) {
+    if (menu == nullptr) return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandId(action) == id) return action;
+        if (QAction* inner = FindMenuItem(action->menu(), id)) return inner;
+    }
+    return nullptr;
+}
+
+// Saves what window shows as <build>/screenshots/name.
+inline void SaveShot(QWidget& window, const char* name) {
+    const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+}
 
 // How far a generated database repeats itself (storage/
 // db_record_generator.h: without pools a million generated records need a

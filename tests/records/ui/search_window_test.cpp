@@ -32,11 +32,6 @@ std::vector<Frame*> FramesOf(QMdiArea& area, DBDocument* doc) {
     return found;
 }
 
-void SaveShot(QWidget& window, const char* name) {
-    const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
-}
 
 class SearchWindowTest : public RecordWindowTest {
 protected:
