@@ -12,6 +12,7 @@
 #include "platform/core/mem_file_system.h"
 #include "records/global_ops.h"
 #include "records/global_ops_commands.h"
+#include "tests/records/global_ops_fixture.h"
 #include "tests/records/record_edit_fixture.h"
 
 namespace rectest {
@@ -300,19 +301,7 @@ TEST(GlobalOpsRecord, ConfirmationTexts) {
 
 class GlobalOpsCommands : public RecordEditTest {
 protected:
-    void SetUp() override {
-        RecordEditTest::SetUp();
-        ResetGlobalOperationSettings();
-    }
-    void TearDown() override {
-        CGlobalEditDlg::SetPrompt({});
-        CGlobalReplaceDlg::SetPrompt({});
-        CMoveFieldDlg::SetPrompt({});
-        CChangeWorkformDlg::SetPrompt({});
-        CRenumberDlg::SetPrompt({});
-        ResetGlobalOperationSettings();
-        RecordEditTest::TearDown();
-    }
+    GlobalOpsStateReset m_reset;
     // n records with title "t<i>" and author "A<i>", all marked.
     std::vector<LONG> StoreMarked(DBDocument* doc, int n) {
         std::vector<LONG> ids;
@@ -340,6 +329,26 @@ protected:
         });
     }
 };
+
+TEST_F(GlobalOpsCommands, TheDocumentRoutesAndEnablesTheFiveCommands) {
+    DBDocument* doc = Open("route.bdt");
+    const UINT ids[] = {ID_DB_GLOBAL_EDIT, ID_DB_GLOBAL_REPLACE, ID_DB_GLOBAL_CHANGE_WORKFORM, ID_DB_GLOBAL_MOVE_FIELD,
+                        ID_DB_RENUMBER};
+    auto enabled = [&](UINT id) {
+        CCmdUI cmdUI(id);
+        EXPECT_TRUE(doc->OnUpdateCommand(&cmdUI)) << id;
+        return cmdUI.m_bEnableChanged && cmdUI.m_bEnabled;
+    };
+    for (UINT id : ids) EXPECT_FALSE(enabled(id)) << id;  // an empty database
+    Store(doc, {{4, "t"}});
+    EXPECT_TRUE(enabled(ID_DB_RENUMBER));
+    EXPECT_FALSE(enabled(ID_DB_GLOBAL_EDIT));
+    doc->GetDatabase().GetMarkedRecords().Add(0);
+    for (UINT id : ids) EXPECT_TRUE(enabled(id)) << id;
+    // The command runs its dialog (none installed: cancelled, nothing asked).
+    EXPECT_TRUE(doc->OnCommand(ID_DB_GLOBAL_EDIT));
+    EXPECT_TRUE(ui.messages.Messages().empty());
+}
 
 TEST_F(GlobalOpsCommands, CountMessageForOneAndSevenAndTheListsTold) {
     for (int n : {1, 7}) {

@@ -16,6 +16,7 @@
 
 #include "records/global_ops_commands.h"
 #include "tests/framework/ui/app_test_fixture.h"
+#include "tests/records/global_ops_fixture.h"
 #include "tests/records/records_fixture.h"
 
 namespace rectest {
@@ -23,19 +24,7 @@ namespace {
 
 class GlobalOpsDialogs : public RecordsTest {
 protected:
-    void SetUp() override {
-        RecordsTest::SetUp();
-        ResetGlobalOperationSettings();
-    }
-    void TearDown() override {
-        CGlobalEditDlg::SetPrompt({});
-        CGlobalReplaceDlg::SetPrompt({});
-        CMoveFieldDlg::SetPrompt({});
-        CChangeWorkformDlg::SetPrompt({});
-        CRenumberDlg::SetPrompt({});
-        ResetGlobalOperationSettings();
-        RecordsTest::TearDown();
-    }
+    GlobalOpsStateReset m_reset;
 };
 
 TEST_F(GlobalOpsDialogs, GlobalEditShowsTheKeptValuesCountsTheFieldsAndReadsEscapes) {
