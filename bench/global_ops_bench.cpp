@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/sqlite_records.h"
 #include "platform/core/file.h"
 #include "records/global_ops.h"
 #include "records/global_ops_commands.h"
@@ -150,14 +151,7 @@ void BM_BibrexRenumber(benchmark::State& state) {
 
 // ---- sqlite ---------------------------------------------------------------------------
 
-void Exec(sqlite3* db, const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        std::cerr << "sqlite: " << (msg ? msg : "?") << "\n";
-        sqlite3_free(msg);
-        std::abort();
-    }
-}
+void Exec(sqlite3* db, const char* sql) { bench::SqliteExec(db, sql); }
 
 // The same records in one table with the nine indexes (untimed).
 const std::string& SqliteDatabase(long records) {
@@ -173,46 +167,7 @@ const std::string& SqliteDatabase(long records) {
     sqlite3_open(path.c_str(), &db);
     Exec(db, "PRAGMA synchronous=FULL");
     Exec(db, "PRAGMA page_size=2048");
-    Exec(db,
-         "CREATE TABLE records(id INTEGER PRIMARY KEY, number INTEGER, workform INTEGER, author TEXT, "
-         "journal TEXT, title TEXT, date TEXT, keywords TEXT, sortkey BLOB, dupkey TEXT)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO records VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    Exec(db, "BEGIN");
-    DBRecord r;
-    r.m_bAutoDelete = false;
-    const DBRecordSet& all = source.GetAllRecords();
-    BYTE key[kSortKeyMaxLength];
-    for (int id = all.GetNext(-1); id >= 0; id = all.GetNext(id)) {
-        r.DeleteContents();
-        source.LoadRecord(r, id);
-        const int n = source.GetSortIndex(1).MakeSortKey(r, key);
-        auto text = [&](int col, const CString& s) {
-            sqlite3_bind_text(insert, col, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int64(insert, 1, id);
-        sqlite3_bind_int64(insert, 2, r.GetRecordNumber());
-        sqlite3_bind_int64(insert, 3, r.GetWorkformID());
-        text(4, r.GetField(1).GetText());
-        text(5, r.GetField(10).GetText());
-        text(6, r.GetField(4).GetText());
-        text(7, r.GetField(20).GetText());
-        text(8, r.GetField(45).GetText());
-        sqlite3_bind_blob(insert, 9, key, n, SQLITE_TRANSIENT);
-        text(10, r.GetField(1).GetText() + "|" + r.GetField(4).GetText());
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            std::abort();
-        sqlite3_reset(insert);
-    }
-    Exec(db, "COMMIT");
-    sqlite3_finalize(insert);
-    for (const char* sql :
-         {"CREATE INDEX i_workform ON records(workform, id)", "CREATE INDEX i_author ON records(author, id)",
-          "CREATE INDEX i_journal ON records(journal, id)", "CREATE INDEX i_title ON records(title, id)",
-          "CREATE INDEX i_date ON records(date, id)", "CREATE INDEX i_keywords ON records(keywords, id)",
-          "CREATE INDEX i_number ON records(number, id)", "CREATE INDEX i_sort ON records(sortkey)",
-          "CREATE INDEX i_dupkey ON records(dupkey, id)"})
-        Exec(db, sql);
+    bench::FillRecordTable(db, source, [](const DBRecord& r) { return r.GetField(1).GetText() + "|" + r.GetField(4).GetText(); });
     sqlite3_close(db);
     source.Close();
     return made[records] = path;
