@@ -514,6 +514,31 @@ TEST_F(GlobalOpsCommands, AMarkedRecordOpenWithUnsavedTextIsSavedWithTheChange) 
     EXPECT_FALSE(editor->view.GetRecord()->IsModified());
 }
 
+TEST_F(GlobalOpsCommands, ChangeWorkformOfAMarkedRecordOpenWithUnsavedTextSavesBoth) {
+    CWorkformNames names = StandardFieldNames();
+    GetWorkformList().UpdateFromDefinition(MakeDefinition("Book", 3000, names));
+    DBDocument* doc = Open("openform.bdt");
+    const std::vector<LONG> ids = StoreMarked(doc, 1);
+    FakeEditor* editor = Edit(doc, ids[0]);
+    ASSERT_NE(editor, nullptr);
+    editor->form.Type(4, "typed title");
+    CChangeWorkformDlg::SetPrompt([](CChangeWorkformDlg& dlg) {
+        for (std::size_t i = 0; i < dlg.Items().size(); ++i)
+            if (dlg.Items()[i].title == "Book") dlg.SetSelection(static_cast<int>(i));
+        return dlg.OnOK();
+    });
+    ui.messages.QueueAnswers({IDOK});
+    EXPECT_EQ(RunChangeWorkform(*doc), 1);
+    DBRecord r;
+    r.m_bAutoDelete = false;
+    r.SetDatabase(&doc->GetDatabase());
+    doc->GetDatabase().LoadRecord(r, ids[0]);
+    EXPECT_EQ(r.GetWorkformID(), 3000);
+    EXPECT_EQ(r.GetField(4).GetText(), "typed title");
+    EXPECT_EQ(editor->form.controls[4].GetText(), "typed title");
+    EXPECT_FALSE(editor->view.GetRecord()->IsModified());
+}
+
 // ---- Renumber ----------------------------------------------------------------------------------
 
 class RenumberCommand : public GlobalOpsCommands {
