@@ -43,9 +43,16 @@ const CWorkform& WorkformOf(const DBRecord& record) { return GetWorkformList().F
 
 }  // namespace
 
+namespace {
+std::chrono::milliseconds g_commitInterval{1000};
+}  // namespace
+
+std::chrono::milliseconds CPassCommitPacer::GetInterval() { return g_commitInterval; }
+void CPassCommitPacer::SetInterval(std::chrono::milliseconds interval) { g_commitInterval = interval; }
+
 void CPassCommitPacer::AfterSave(DBDatabase& db) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_last >= std::chrono::seconds(1)) {
+    if (now - m_last >= g_commitInterval) {
         db.Commit();
         m_last = std::chrono::steady_clock::now();
     }

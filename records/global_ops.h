@@ -118,6 +118,9 @@ int ReplaceInField(CStyledString& value, int field, const CGlobalReplaceSettings
 class CPassCommitPacer {
 public:
     void AfterSave(DBDatabase& db);
+    // The time from one commit to the next (one second; tests shorten it).
+    static std::chrono::milliseconds GetInterval();
+    static void SetInterval(std::chrono::milliseconds interval);
 
 private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();

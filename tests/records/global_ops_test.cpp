@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/core/fault_file_system.h"
@@ -449,6 +451,72 @@ TEST_F(GlobalOpsCommands, ASaveFailingAtRecordKStopsAndKeepsTheEarlierRecords) {
     ExpectSound(doc->GetDatabase());
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Stored(doc, ids[static_cast<std::size_t>(i)], 4), "t" + std::to_string(i) + (i < 2 ? " x" : ""));
+}
+
+// A pass commits as it goes (every save here: the interval is shortened),
+// so a kill at any sync leaves the records of the last commit whole: a
+// prefix of the marked records changed, the rest as they were, and a sound
+// database.
+TEST_F(GlobalOpsCommands, AKillDuringAPassLeavesWholeRecordsOfTheLastCommit) {
+    CMemFileSystem mem;
+    MakeFolderPath(mem, dir.Path());
+    FullDiskFaults faults(mem);
+    CFileSystemScope scope(faults);
+    struct CloseFirst {
+        std::function<void()> close;
+        ~CloseFirst() { close(); }
+    } closeFirst{[this] {
+        held.clear();
+        app->CloseAllDocuments(FALSE);
+    }};
+    struct FastCommits {
+        FastCommits() { CPassCommitPacer::SetInterval(std::chrono::milliseconds(0)); }
+        ~FastCommits() { CPassCommitPacer::SetInterval(std::chrono::milliseconds(1000)); }
+    } fast;
+    EditTitlesAppending("x");
+    constexpr int kRecords = 6;
+    std::set<int> prefixes;
+    bool finished = false;
+    for (int n = 1; !finished && n < 200; ++n) {
+        SCOPED_TRACE("kill at sync " + std::to_string(n));
+        const std::string base = "kill" + std::to_string(n);
+        DBDocument* doc = Open(base + ".bdt");
+        ASSERT_NE(doc, nullptr);
+        const std::vector<LONG> ids = StoreMarked(doc, kRecords);
+        faults.Reset();
+        faults.CrashAtSync(n);
+        ui.messages.QueueAnswers({IDOK});
+        RunGlobalEdit(*doc);
+        finished = !faults.HasCrashed();
+        // What a kill at that moment leaves on disk, under another name.
+        const std::string copy = "copy" + std::to_string(n);
+        for (const char* ext : {".bdt", ".bdx", ".bdt-journal"})
+            if (const std::vector<BYTE>* bytes = mem.TEST_GetBytes(File(base + ext)))
+                mem.TEST_SetBytes(File(copy + ext), *bytes);
+        faults.Reset();
+        DBDocument* after = Open(copy + ".bdt");
+        ASSERT_NE(after, nullptr);
+        ExpectSound(after->GetDatabase());
+        int changed = 0;
+        for (int i = 0; i < kRecords; ++i) {
+            const CString title = Stored(after, ids[static_cast<std::size_t>(i)], 4);
+            const std::string old = "t" + std::to_string(i);
+            if (title == old + " x") {
+                EXPECT_EQ(changed++, i) << "record " << i << " changed after an unchanged one";
+            } else {
+                EXPECT_EQ(title, old);
+            }
+        }
+        prefixes.insert(changed);
+        if (finished) {
+            EXPECT_EQ(changed, kRecords);
+        }
+        Close(after);
+        Close(doc);
+    }
+    EXPECT_TRUE(finished);
+    // Kills part way through kept the records committed before them.
+    EXPECT_GT(prefixes.size(), 3u);
 }
 
 TEST_F(GlobalOpsCommands, ChangeWorkformKeepsEachItemsNumber) {
