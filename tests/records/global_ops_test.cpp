@@ -416,18 +416,27 @@ public:
     int asked = 0;
 };
 
-TEST_F(GlobalOpsCommands, ASaveFailingAtRecordKStopsAndKeepsTheEarlierRecords) {
-    CMemFileSystem mem;
-    MakeFolderPath(mem, dir.Path());
-    FullDiskFaults faults(mem);
-    CFileSystemScope scope(faults);
-    struct CloseFirst {
-        std::function<void()> close;
-        ~CloseFirst() { close(); }
-    } closeFirst{[this] {
+// The commands' tests over a file system in memory that injects faults;
+// every document closes before it goes.
+class GlobalOpsOnFaultyDisk : public GlobalOpsCommands {
+protected:
+    void SetUp() override {
+        GlobalOpsCommands::SetUp();
+        MakeFolderPath(mem, dir.Path());
+        scope = std::make_unique<CFileSystemScope>(faults);
+    }
+    void TearDown() override {
         held.clear();
         app->CloseAllDocuments(FALSE);
-    }};
+        scope.reset();
+        GlobalOpsCommands::TearDown();
+    }
+    CMemFileSystem mem;
+    FullDiskFaults faults{mem};
+    std::unique_ptr<CFileSystemScope> scope;
+};
+
+TEST_F(GlobalOpsOnFaultyDisk, ASaveFailingAtRecordKStopsAndKeepsTheEarlierRecords) {
     const CString name = "full.bdt";
     DBDocument* doc = Open(name);
     ASSERT_NE(doc, nullptr);
@@ -457,18 +466,7 @@ TEST_F(GlobalOpsCommands, ASaveFailingAtRecordKStopsAndKeepsTheEarlierRecords) {
 // so a kill at any sync leaves the records of the last commit whole: a
 // prefix of the marked records changed, the rest as they were, and a sound
 // database.
-TEST_F(GlobalOpsCommands, AKillDuringAPassLeavesWholeRecordsOfTheLastCommit) {
-    CMemFileSystem mem;
-    MakeFolderPath(mem, dir.Path());
-    FullDiskFaults faults(mem);
-    CFileSystemScope scope(faults);
-    struct CloseFirst {
-        std::function<void()> close;
-        ~CloseFirst() { close(); }
-    } closeFirst{[this] {
-        held.clear();
-        app->CloseAllDocuments(FALSE);
-    }};
+TEST_F(GlobalOpsOnFaultyDisk, AKillDuringAPassLeavesWholeRecordsOfTheLastCommit) {
     struct FastCommits {
         FastCommits() { CPassCommitPacer::SetInterval(std::chrono::milliseconds(0)); }
         ~FastCommits() { CPassCommitPacer::SetInterval(std::chrono::milliseconds(1000)); }
