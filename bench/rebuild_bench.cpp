@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/sqlite_records.h"
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
@@ -135,14 +136,7 @@ void BM_BibrexCopyRebuild(benchmark::State& state) {
 
 // ---- sqlite ---------------------------------------------------------------------------
 
-void Exec(sqlite3* db, const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        std::cerr << "sqlite: " << (msg ? msg : "?") << "\n";
-        sqlite3_free(msg);
-        std::abort();
-    }
-}
+void Exec(sqlite3* db, const char* sql) { bench::SqliteExec(db, sql); }
 
 const std::string& SqliteDatabase() {
     static std::string path;
@@ -158,48 +152,11 @@ const std::string& SqliteDatabase() {
     sqlite3_open(path.c_str(), &db);
     Exec(db, "PRAGMA synchronous=FULL");
     Exec(db, "PRAGMA page_size=2048");
-    Exec(db,
-         "CREATE TABLE records(id INTEGER PRIMARY KEY, number INTEGER, workform INTEGER, author TEXT, "
-         "journal TEXT, title TEXT, date TEXT, keywords TEXT, sortkey BLOB, dupkey TEXT)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO records VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    Exec(db, "BEGIN");
-    DBRecord r;
-    r.m_bAutoDelete = false;
-    const DBRecordSet& all = source.GetAllRecords();
-    BYTE key[kSortKeyMaxLength];
-    for (int id = all.GetNext(-1); id >= 0; id = all.GetNext(id)) {
-        r.DeleteContents();
-        source.LoadRecord(r, id);
-        int n = source.GetSortIndex(1).MakeSortKey(r, key);
-        CString dupKey;
-        dupes.MakeKey(dupKey, r);
-        auto text = [&](int col, const CString& s) {
-            sqlite3_bind_text(insert, col, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int64(insert, 1, id);
-        sqlite3_bind_int64(insert, 2, r.GetRecordNumber());
-        sqlite3_bind_int64(insert, 3, r.GetWorkformID());
-        text(4, r.GetField(1).GetText());
-        text(5, r.GetField(10).GetText());
-        text(6, r.GetField(4).GetText());
-        text(7, r.GetField(20).GetText());
-        text(8, r.GetField(45).GetText());
-        sqlite3_bind_blob(insert, 9, key, n, SQLITE_TRANSIENT);
-        text(10, dupKey);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            std::abort();
-        sqlite3_reset(insert);
-    }
-    Exec(db, "COMMIT");
-    sqlite3_finalize(insert);
-    for (const char* sql :
-         {"CREATE INDEX i_workform ON records(workform, id)", "CREATE INDEX i_author ON records(author, id)",
-          "CREATE INDEX i_journal ON records(journal, id)", "CREATE INDEX i_title ON records(title, id)",
-          "CREATE INDEX i_date ON records(date, id)", "CREATE INDEX i_keywords ON records(keywords, id)",
-          "CREATE INDEX i_number ON records(number, id)", "CREATE INDEX i_sort ON records(sortkey)",
-          "CREATE INDEX i_dupkey ON records(dupkey, id)"})
-        Exec(db, sql);
+    bench::FillRecordTable(db, source, [&dupes](const DBRecord& r) {
+        CString key;
+        dupes.MakeKey(key, r);
+        return key;
+    });
     sqlite3_close(db);
     source.Close();
     return path;
@@ -227,16 +184,8 @@ void BM_SqliteInsertSelect(benchmark::State& state) {
     for (auto _ : state) {
         Exec(db, "BEGIN");
         Exec(db, "DROP TABLE IF EXISTS copy");
-        Exec(db,
-             "CREATE TABLE copy(id INTEGER PRIMARY KEY, number INTEGER, workform INTEGER, author TEXT, "
-             "journal TEXT, title TEXT, date TEXT, keywords TEXT, sortkey BLOB, dupkey TEXT)");
-        for (const char* sql :
-             {"CREATE INDEX c_workform ON copy(workform, id)", "CREATE INDEX c_author ON copy(author, id)",
-              "CREATE INDEX c_journal ON copy(journal, id)", "CREATE INDEX c_title ON copy(title, id)",
-              "CREATE INDEX c_date ON copy(date, id)", "CREATE INDEX c_keywords ON copy(keywords, id)",
-              "CREATE INDEX c_number ON copy(number, id)", "CREATE INDEX c_sort ON copy(sortkey)",
-              "CREATE INDEX c_dupkey ON copy(dupkey, id)"})
-            Exec(db, sql);
+        Exec(db, (std::string("CREATE TABLE copy") + bench::kRecordColumns).c_str());
+        bench::CreateRecordIndexes(db, "copy", "c_");
         Exec(db, "INSERT INTO copy SELECT * FROM records");
         Exec(db, "COMMIT");
     }

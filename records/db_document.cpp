@@ -17,6 +17,7 @@
 #include "platform/core/string_resource.h"
 #include "platform/core/utf8.h"
 #include "records/dupe_view.h"
+#include "records/global_ops_commands.h"
 #include "records/search_view.h"
 #include "storage/db/db_header_format.h"
 #include "storage/db/key_file_rebuild.h"
@@ -41,6 +42,16 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_COMMAND(ID_DB_DELETE_MARKED, &DBDocument::OnDeleteMarkedRecords)
     ON_UPDATE_COMMAND_UI(ID_DB_DELETE_MARKED, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_SAVE_AS, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_GLOBAL_EDIT, &DBDocument::OnGlobalEdit)
+    ON_UPDATE_COMMAND_UI(ID_DB_GLOBAL_EDIT, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_GLOBAL_REPLACE, &DBDocument::OnGlobalReplace)
+    ON_UPDATE_COMMAND_UI(ID_DB_GLOBAL_REPLACE, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_GLOBAL_CHANGE_WORKFORM, &DBDocument::OnGlobalChangeWorkform)
+    ON_UPDATE_COMMAND_UI(ID_DB_GLOBAL_CHANGE_WORKFORM, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_GLOBAL_MOVE_FIELD, &DBDocument::OnGlobalMoveField)
+    ON_UPDATE_COMMAND_UI(ID_DB_GLOBAL_MOVE_FIELD, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_RENUMBER, &DBDocument::OnRenumberDatabase)
+    ON_UPDATE_COMMAND_UI(ID_DB_RENUMBER, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_SEARCH, &DBDocument::OnSearch)
     ON_UPDATE_COMMAND_UI(ID_DB_SEARCH, &DBDocument::OnUpdateOpenWindow)
     ON_COMMAND(ID_DB_SEARCH_DUPLICATES, &DBDocument::OnSearchDuplicates)
@@ -434,6 +445,12 @@ void DBDocument::OnDeleteMarkedRecords() {
     }
     UpdateAllViews(nullptr, kHintRecordsChanged);
 }
+
+void DBDocument::OnGlobalEdit() { RunGlobalEdit(*this); }
+void DBDocument::OnGlobalReplace() { RunGlobalReplace(*this); }
+void DBDocument::OnGlobalChangeWorkform() { RunChangeWorkform(*this); }
+void DBDocument::OnGlobalMoveField() { RunMoveField(*this); }
+void DBDocument::OnRenumberDatabase() { RunRenumberDatabase(*this); }
 
 BOOL DBDocument::PruneClipboardRecords() {
     try {

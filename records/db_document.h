@@ -153,6 +153,13 @@ public:
     void OnExchangeMarkedSet();
     void OnCopyMarkedRecords();
     void OnDeleteMarkedRecords();
+    // The global operations over the marked set and Renumber Database
+    // (records/global_ops_commands.h).
+    void OnGlobalEdit();
+    void OnGlobalReplace();
+    void OnGlobalChangeWorkform();
+    void OnGlobalMoveField();
+    void OnRenumberDatabase();
     // Activates the database's search (duplicates) window, or opens it.
     void OnSearch();
     void OnSearchDuplicates();

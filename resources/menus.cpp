@@ -130,13 +130,15 @@ constexpr auto kDatabaseMenu = Join(
         {K::Command, cmd::ID_DB_CONFIGURE_SORTS, "&Configure Sorts..."},
     }},
     kSortPopup,
-    std::array<MenuItem, 16>{{
+    std::array<MenuItem, 18>{{
         {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
         {K::Separator, 0, ""},
+        {K::Popup, 0, "Edit &Marked Records"},
         {K::Command, cmd::ID_DB_GLOBAL_EDIT, "Global &Edit..."},
         {K::Command, cmd::ID_DB_GLOBAL_REPLACE, "Global &Find/Replace..."},
         {K::Command, cmd::ID_DB_GLOBAL_CHANGE_WORKFORM, "Global Change &Workform..."},
         {K::Command, cmd::ID_DB_GLOBAL_MOVE_FIELD, "Global Mo&ve Field..."},
+        {K::EndPopup, 0, ""},
         {K::Command, cmd::ID_DB_RENUMBER, "&Renumber Database..."},
         {K::Separator, 0, ""},
         {K::Command, cmd::ID_DB_IMPORT_TEXT_FILE, "Import Text &File..."},

@@ -23,8 +23,9 @@
 //              Marked Set | Copy, Delete and Export Marked Records |
 //              Search, Search Duplicates, Configure Duplicates |
 //              Configure Sorts, S&ort > (the eight slots | Ascending,
-//              Descending), Configure Record List | the global operations,
-//              Renumber Database | Import Text File, Import Web Page
+//              Descending), Configure Record List | Edit &Marked Records >
+//              (the four global operations), Renumber Database | Import Text
+//              File, Import Web Page
 //   &Groups    New... | the database's groups (32915 onward; one disabled
 //              item when there are none)
 //

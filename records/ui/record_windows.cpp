@@ -8,6 +8,7 @@
 #include "framework/ui/open_url_qt.h"
 #include "records/db_document.h"
 #include "records/ui/database_sheets.h"
+#include "records/ui/global_ops_dialogs.h"
 #include "records/ui/go_to_dialog.h"
 #include "records/ui/group_name_dialog.h"
 #include "records/ui/quick_search_frame.h"
@@ -73,6 +74,7 @@ void InstallRecordWindows(CBibrexWinApp& app) {
     InstallConfigureEditRecordSheet();
     InstallGoToPrompt();
     InstallGroupNameDialog();
+    InstallGlobalOpsDialogs();
     InstallRecordListLayoutSheet();
     InstallDatabaseSheets();
     InstallQtUrlOpener();

@@ -15,6 +15,7 @@
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_template.h"
+#include "platform/core/mem_file_system.h"
 #include "records/db_document.h"
 #include "storage/tree/btree_check.h"
 #include "storage/db/db_record.h"
@@ -169,6 +170,14 @@ protected:
     std::unique_ptr<CBibrexApp> app;
     std::vector<CDocumentPtr> held;
 };
+
+// Makes folder and every folder above it in mem, so that a test can run
+// over mem in the paths of its temporary folder.
+inline void MakeFolderPath(CMemFileSystem& mem, const CString& folder) {
+    for (std::size_t at = folder.find('/', 1); at != CString::npos; at = folder.find('/', at + 1))
+        mem.MakeFolder(folder.substr(0, at));
+    mem.MakeFolder(folder);
+}
 
 inline std::vector<int> Members(const DBRecordSet& set) {
     std::vector<int> ids;

@@ -35,6 +35,9 @@ int RebuildCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb legacy-dump FILE: a database of the old block format as converted:
 // 0, 1 on damage (after the records read), 2 when FILE is not one.
 int LegacyDumpCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb renumber FILE --start N --increment K (--sort 0-7 | --custom CODES):
+// Renumber Database's checks and walk (renumber_command.cpp).
+int RenumberCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb stats FILE
 int StatsCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb verify-indexes FILE: 0 when every index equals its recomputation

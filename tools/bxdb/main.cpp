@@ -59,6 +59,9 @@ const Command kCommands[] = {
     {"list", bxdb::ListCommand,
      "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
      "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
+    {"renumber", bxdb::RenumberCommand,
+     "renumber FILE --start N --increment K (--sort 0-7 | --custom CODES)  number every record in a sort's order\n"
+     "  (CODES: field codes separated by commas, \"-\" before a descending one; they become the custom sort)"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };

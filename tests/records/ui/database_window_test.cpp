@@ -187,11 +187,10 @@ TEST_F(DatabaseWindowTest, TheDatabaseMenuShowsOnlyWhileADatabaseWindowIsActive)
             EXPECT_TRUE(frame->actions().contains(action));
         }
     }
-    QAction* sort = nullptr;
+    QStringList submenus;
     for (QAction* action : menu->actions())
-        if (action->menu() != nullptr) sort = action;
-    ASSERT_NE(sort, nullptr);
-    EXPECT_EQ(sort->text(), QStringLiteral("S&ort"));
+        if (action->menu() != nullptr) submenus << action->text();
+    EXPECT_EQ(submenus, (QStringList{QStringLiteral("S&ort"), QStringLiteral("Edit &Marked Records")}));
 
     // Gone with the last database window, back with the next.
     QPointer<DBQuickSearchFrame> guarded(frame);
