@@ -17,7 +17,21 @@
 //                  the first key), rows re-read and the current record kept
 //   select_mark    Select All, then Mark All (marked := marked + listed),
 //                  then the page repainted
-// Goal: every action under 100 ms at the 95th percentile.
+//   group_first_page  a group window's view (records/group_view.h) shows a
+//                  group of 100,000 members (every tenth record) from a
+//                  list that held another group, and paints its first page
+//   copy           Copy of the all-records set: the record list data of
+//                  1,000,000 ids built and put on the clipboard
+//   prune          pruning that clipboard after a deletion (the database's
+//                  records less 1,000): read, checked, intersected, put back
+//   copy_marked_10k  Copy Marked Records of 10,000 records (every hundredth)
+//                  into another database (CopyRecordsFrom)
+//   paste_group_10k  the same 10,000 records pasted into a group of a third
+//                  database (the group view's cross-database drop: the copy,
+//                  the copies into the marked set and the group, saved)
+// Goals: every list action under 100 ms at the 95th percentile; copy and
+// prune under 50 ms; paste_group_10k within 10% of copy_marked_10k (each
+// target starts empty, so both runs copy into databases of the same sizes).
 //
 // The database is generated first (storage/db/db_record_generator.h) with the
 // record store and the sort slots only (the term, word and duplicate
@@ -48,6 +62,9 @@
 #include "platform/core/temp_file.h"
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
+#include "records/db_hints.h"
+#include "records/group_view.h"
+#include "records/record_list_data.h"
 #include "records/record_grid.h"
 #include "storage/db/index_check.h"
 #include "storage/db/db_database.h"
@@ -68,9 +85,7 @@ std::vector<std::string> g_order;
 
 using Clock = std::chrono::steady_clock;
 
-void Paint() {
-    CRecordGridListBox& grid = *g_grid;
-    FakeGridKit& kit = *g_kit;
+void PaintGrid(CRecordGridListBox& grid, FakeGridKit& kit) {
     for (long r = kit.m_top; r < kit.m_top + kit.GetRowsPerPage() && r < kit.m_rows; ++r) {
         for (int c = 0; c < grid.GetShownColumnCount(); ++c) {
             GridNotify n;
@@ -84,6 +99,8 @@ void Paint() {
         benchmark::DoNotOptimize(grid.OnGetSideImage(side));
     }
 }
+
+void Paint() { PaintGrid(*g_grid, *g_kit); }
 
 void ShowList() {
     g_grid->SetSort(1, TRUE);
@@ -202,8 +219,97 @@ void BM_SelectMark(benchmark::State& state) {
     }
 }
 
+// ---- groups, the clipboard and copies between databases ---------------------------
+
+DBRecordSet* g_bigGroup = nullptr;    // 100,000 members
+DBRecordSet* g_smallGroup = nullptr;  // what the group window showed before
+DBRecordSet g_copied;                 // the 10,000 records copied
+DBDocument* g_copyTarget = nullptr;
+DBDocument* g_pasteTarget = nullptr;
+DBRecordSet* g_pasteGroup = nullptr;
+
+// A group window's view on group of doc, on a grid kit of its own.
+struct GroupWindow {
+    GroupWindow(DBDocument& d, DBRecordSet* group) : doc(d) {
+        doc.AddView(&view);
+        kit.Bind(view.GetGrid());
+        view.SetGroup(group);
+        view.OnInitialUpdate();
+    }
+    ~GroupWindow() { doc.RemoveView(&view); }
+    GroupWindow(const GroupWindow&) = delete;
+    GroupWindow& operator=(const GroupWindow&) = delete;
+
+    DBDocument& doc;
+    FakeGridKit kit{800, kRowsPerPage};  // outlives the view, which reads its widths as it goes
+    DBGroupView view;
+};
+
+void BM_GroupFirstPage(benchmark::State& state) {
+    GroupWindow window(*g_doc, g_smallGroup);
+    DBGroupView& view = window.view;
+    FakeGridKit& kit = window.kit;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ShowGroup(g_smallGroup);
+        state.ResumeTiming();
+        Record("group_first_page", Time([&] {
+                   view.ShowGroup(g_bigGroup);
+                   kit.SetTopRow(0);
+                   PaintGrid(view.GetGrid(), kit);
+               }),
+               state);
+    }
+}
+
+void BM_Copy(benchmark::State& state) {
+    const CString path = g_doc->GetPathName();
+    const DBRecordSet& all = g_doc->GetDatabase().GetAllRecords();
+    for (auto _ : state) Record("copy", Time([&] { PutRecordListOnClipboard(path, all); }), state);
+}
+
+void BM_Prune(benchmark::State& state) {
+    const CString path = g_doc->GetPathName();
+    const DBRecordSet& all = g_doc->GetDatabase().GetAllRecords();
+    // The database after a deletion of 1,000 records spread over it.
+    DBRecordSet left(all);
+    for (long id = 0; id < g_records; id += std::max(1L, g_records / 1000)) left.Remove(static_cast<int>(id));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutRecordListOnClipboard(path, all);
+        state.ResumeTiming();
+        Record("prune", Time([&] { PruneClipboardRecordList(path, left); }), state);
+    }
+}
+
+void BM_CopyMarked(benchmark::State& state) {
+    for (auto _ : state)
+        Record("copy_marked_10k", Time([] {
+                   g_copyTarget->CopyRecordsFrom(g_doc->GetPathName(), g_copied,
+                                                 g_copyTarget->GetDatabase().GetMarkedRecords(),
+                                                 DBRecordListView::kCaptionCopying);
+               }),
+               state);
+}
+
+void BM_PasteIntoGroup(benchmark::State& state) {
+    GroupWindow window(*g_pasteTarget, g_pasteGroup);
+    const CRecordListData data(g_doc->GetPathName(), g_copied);
+    for (auto _ : state) Record("paste_group_10k", Time([&] { window.view.DropRecords(data); }), state);
+}
+
 void PrintTable() {
-    bench::PrintSampleTable(g_order, g_samples, {}, 100, 12);
+    bench::PrintSampleTable(g_order, g_samples, {{"copy", 50}, {"prune", 50}, {"copy_marked_10k", 1000000},
+                                                 {"paste_group_10k", 1000000}},
+                            100, 16);
+    const auto copy = g_samples.find("copy_marked_10k");
+    const auto paste = g_samples.find("paste_group_10k");
+    if (copy != g_samples.end() && paste != g_samples.end() && !copy->second.empty() && !paste->second.empty()) {
+        const double c = bench::Percentile(copy->second, 0.5);
+        const double p = bench::Percentile(paste->second, 0.5);
+        std::printf("\n  paste_group_10k / copy_marked_10k (medians): %.3f (goal: within 10%%)%s\n", p / c,
+                    p <= c * 1.1 ? "" : "  OVER");
+    }
 }
 
 bool Build(const CString& path) {
@@ -292,6 +398,33 @@ int main(int argc, char** argv) {
         reg("end", BM_End, 20);
         reg("reverse", BM_Reverse, 20);
         reg("select_mark", BM_SelectMark, 20);
+
+        // Groups and transfers.
+        DBDatabase& db = g_doc->GetDatabase();
+        g_smallGroup = db.AddGroup("Small");
+        g_smallGroup->Add(0);
+        g_bigGroup = db.AddGroup("Every Tenth");
+        for (long id = 0; id < g_records && g_bigGroup->GetCount() < 100000; id += 10)
+            g_bigGroup->Add(static_cast<int>(id));
+        db.SaveGroup(g_smallGroup);
+        db.SaveGroup(g_bigGroup);
+        for (long id = 0; id < g_records && g_copied.GetCount() < 10000; id += std::max(1L, g_records / 10000))
+            g_copied.Add(static_cast<int>(id));
+        const UINT create = kOpenNoWindow | kOpenCreateIfMissing;
+        CDocumentPtr copyTarget(app.OpenDatabase(dir + "/copy.bdt", create));
+        CDocumentPtr pasteTarget(app.OpenDatabase(dir + "/paste.bdt", create));
+        g_copyTarget = dynamic_cast<DBDocument*>(copyTarget.Get());
+        g_pasteTarget = dynamic_cast<DBDocument*>(pasteTarget.Get());
+        if (g_copyTarget == nullptr || g_pasteTarget == nullptr) {
+            std::fprintf(stderr, "the target databases could not be made\n");
+            return 2;
+        }
+        g_pasteGroup = g_pasteTarget->GetDatabase().AddGroup("Pasted");
+        reg("group_first_page", BM_GroupFirstPage, 20);
+        reg("copy", BM_Copy, 20);
+        reg("prune", BM_Prune, 20);
+        reg("copy_marked_10k", BM_CopyMarked, 3);
+        reg("paste_group_10k", BM_PasteIntoGroup, 3);
         benchmark::Initialize(&n, rest.data());
         benchmark::RunSpecifiedBenchmarks();
         PrintTable();
@@ -299,9 +432,13 @@ int main(int argc, char** argv) {
         g_grid.reset();
         g_kit.reset();
         g_doc = nullptr;
+        g_copyTarget = g_pasteTarget = nullptr;
+        copyTarget = CDocumentPtr();
+        pasteTarget = CDocumentPtr();
         held = CDocumentPtr();
         app.CloseAllDocuments(FALSE);
     }
-    for (const char* f : {"/list.bdt", "/list.bdx"}) std::remove((dir + f).c_str());
+    for (const char* f : {"/list.bdt", "/list.bdx", "/copy.bdt", "/copy.bdx", "/paste.bdt", "/paste.bdx"})
+        std::remove((dir + f).c_str());
     return 0;
 }

@@ -26,15 +26,6 @@ using rectest::RecordWindowTest;
 
 constexpr long kRecords = 30;
 
-// The action of command id in menu or one of its submenus.
-QAction* FindItem(QMenu* menu, UINT id) {
-    if (menu == nullptr) return nullptr;
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandId(action) == id) return action;
-        if (QAction* inner = FindItem(action->menu(), id)) return inner;
-    }
-    return nullptr;
-}
 
 // The texts of the items of a menu as the user sees them, after it opened.
 QStringList OpenedItems(QMenu* menu) {
@@ -59,7 +50,7 @@ protected:
     // The menu item of id in the menu bar's menu title, updated as when the
     // menu opens.
     QAction* Item(const char* title, UINT id) {
-        QAction* action = FindItem(Menu(title), id);
+        QAction* action = rectest::FindMenuItem(Menu(title), id);
         if (action != nullptr) Frame().Router().UpdateCommand(id);
         return action;
     }
@@ -187,7 +178,7 @@ TEST_F(DatabaseWindowTest, TheDatabaseMenuShowsOnlyWhileADatabaseWindowIsActive)
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.text);
-        QAction* action = FindItem(menu, item.id);
+        QAction* action = rectest::FindMenuItem(menu, item.id);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
         if (!item.key.isEmpty()) {
