@@ -29,9 +29,10 @@
 //   paste_group_10k  the same 10,000 records pasted into a group of a third
 //                  database (the group view's cross-database drop: the copy,
 //                  the copies into the marked set and the group, saved)
+//                  The two run in rounds, each into two new empty databases,
+//                  the first of the two alternating.
 // Goals: every list action under 100 ms at the 95th percentile; copy and
-// prune under 50 ms; paste_group_10k within 10% of copy_marked_10k (each
-// target starts empty, so both runs copy into databases of the same sizes).
+// prune under 50 ms; paste_group_10k within 10% of copy_marked_10k.
 //
 // The database is generated first (storage/db/db_record_generator.h) with the
 // record store and the sort slots only (the term, word and duplicate
@@ -117,10 +118,15 @@ double Time(F action) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-void Record(const std::string& name, double ms, benchmark::State& state) {
+// One sample of an action, in milliseconds.
+void Sample(const std::string& name, double ms) {
     if (g_samples.find(name) == g_samples.end())
         g_order.push_back(name);
     g_samples[name].push_back(ms);
+}
+
+void Record(const std::string& name, double ms, benchmark::State& state) {
+    Sample(name, ms);
     state.SetIterationTime(ms / 1000.0);
 }
 
@@ -143,9 +149,7 @@ void BM_PageDown(benchmark::State& state) {
                 Paint();
             });
             total += ms;
-            if (g_samples.find("page_down") == g_samples.end())
-                g_order.push_back("page_down");
-            g_samples["page_down"].push_back(ms);
+            Sample("page_down", ms);
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -165,9 +169,7 @@ void BM_RandomJump(benchmark::State& state) {
                 Paint();
             });
             total += ms;
-            if (g_samples.find("random_jump") == g_samples.end())
-                g_order.push_back("random_jump");
-            g_samples["random_jump"].push_back(ms);
+            Sample("random_jump", ms);
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -224,30 +226,37 @@ void BM_SelectMark(benchmark::State& state) {
 DBRecordSet* g_bigGroup = nullptr;    // 100,000 members
 DBRecordSet* g_smallGroup = nullptr;  // what the group window showed before
 DBRecordSet g_copied;                 // the 10,000 records copied
-DBDocument* g_copyTarget = nullptr;
-DBDocument* g_pasteTarget = nullptr;
-DBRecordSet* g_pasteGroup = nullptr;
+CBibrexApp* g_app = nullptr;
+CString g_folder;
 
-// A group window's view on group of doc, on a grid kit of its own.
-struct GroupWindow {
-    GroupWindow(DBDocument& d, DBRecordSet* group) : doc(d) {
-        doc.AddView(&view);
-        kit.Bind(view.GetGrid());
-        view.SetGroup(group);
-        view.OnInitialUpdate();
+// A list window's view (a plain list, a group's) of doc showing set, on a
+// grid kit of its own.
+struct ListWindow {
+    ListWindow(DBDocument& d, std::unique_ptr<DBRecordListView> v, const DBRecordSet* set)
+        : doc(d), view(std::move(v)) {
+        doc.AddView(view.get());
+        kit.Bind(view->GetGrid());
+        view->SetRecordSet(set);
+        view->OnInitialUpdate();
     }
-    ~GroupWindow() { doc.RemoveView(&view); }
-    GroupWindow(const GroupWindow&) = delete;
-    GroupWindow& operator=(const GroupWindow&) = delete;
+    ~ListWindow() { doc.RemoveView(view.get()); }
+    ListWindow(const ListWindow&) = delete;
+    ListWindow& operator=(const ListWindow&) = delete;
 
     DBDocument& doc;
     FakeGridKit kit{800, kRowsPerPage};  // outlives the view, which reads its widths as it goes
-    DBGroupView view;
+    std::unique_ptr<DBRecordListView> view;
 };
 
+std::unique_ptr<DBRecordListView> MakeGroupView(DBRecordSet* group) {
+    auto view = std::make_unique<DBGroupView>();
+    view->SetGroup(group);
+    return view;
+}
+
 void BM_GroupFirstPage(benchmark::State& state) {
-    GroupWindow window(*g_doc, g_smallGroup);
-    DBGroupView& view = window.view;
+    ListWindow window(*g_doc, MakeGroupView(g_smallGroup), g_smallGroup);
+    auto& view = static_cast<DBGroupView&>(*window.view);
     FakeGridKit& kit = window.kit;
     for (auto _ : state) {
         state.PauseTiming();
@@ -282,25 +291,71 @@ void BM_Prune(benchmark::State& state) {
     }
 }
 
-void BM_CopyMarked(benchmark::State& state) {
-    for (auto _ : state)
-        Record("copy_marked_10k", Time([] {
-                   g_copyTarget->CopyRecordsFrom(g_doc->GetPathName(), g_copied,
-                                                 g_copyTarget->GetDatabase().GetMarkedRecords(),
-                                                 DBRecordListView::kCaptionCopying);
-               }),
-               state);
-}
-
-void BM_PasteIntoGroup(benchmark::State& state) {
-    GroupWindow window(*g_pasteTarget, g_pasteGroup);
-    const CRecordListData data(g_doc->GetPathName(), g_copied);
-    for (auto _ : state) Record("paste_group_10k", Time([&] { window.view.DropRecords(data); }), state);
+// One round: two empty databases beside the source; Copy Marked Records
+// into one and the paste into a group of the other, timed one after the
+// other, the first of the two alternating from round to round.
+void BM_Transfers(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UINT create = kOpenNoWindow | kOpenCreateIfMissing;
+        const CString copyPath = g_folder + "/copy" + std::to_string(round) + ".bdt";
+        const CString pastePath = g_folder + "/paste" + std::to_string(round) + ".bdt";
+        double total = 0;
+        {
+            CDocumentPtr copyHeld(g_app->OpenDatabase(copyPath, create));
+            CDocumentPtr pasteHeld(g_app->OpenDatabase(pastePath, create));
+            auto* copyTarget = dynamic_cast<DBDocument*>(copyHeld.Get());
+            auto* pasteTarget = dynamic_cast<DBDocument*>(pasteHeld.Get());
+            if (copyTarget == nullptr || pasteTarget == nullptr) {
+                state.SkipWithError("the target databases could not be made");
+                break;
+            }
+            // Each target shows a window: the copy's its records, the paste's
+            // the group.
+            DBRecordSet* group = pasteTarget->GetDatabase().AddGroup("Pasted");
+            ListWindow pasteWindow(*pasteTarget, MakeGroupView(group), group);
+            ListWindow copyWindow(*copyTarget, std::make_unique<DBRecordListView>(),
+                                  &copyTarget->GetDatabase().GetAllRecords());
+            const CRecordListData data(g_doc->GetPathName(), g_copied);
+            auto copyMarked = [&] {
+                const double ms = Time([&] {
+                    copyTarget->CopyRecordsFrom(g_doc->GetPathName(), g_copied,
+                                                copyTarget->GetDatabase().GetMarkedRecords(),
+                                                DBRecordListView::kCaptionCopying);
+                });
+                Sample("copy_marked_10k", ms);
+                total += ms;
+            };
+            auto paste = [&] {
+                const double ms = Time([&] { pasteWindow.view->DropRecords(data); });
+                Sample("paste_group_10k", ms);
+                total += ms;
+            };
+            state.ResumeTiming();
+            if (round % 2 == 0) {
+                copyMarked();
+                paste();
+            } else {
+                paste();
+                copyMarked();
+            }
+            state.PauseTiming();
+        }
+        // Both targets closed as their holds went.
+        for (const CString& path : {copyPath, pastePath}) {
+            std::remove(path.c_str());
+            std::remove((path.substr(0, path.size() - 4) + ".bdx").c_str());
+        }
+        state.SetIterationTime(total / 1000.0);
+        ++round;
+        state.ResumeTiming();
+    }
 }
 
 void PrintTable() {
-    bench::PrintSampleTable(g_order, g_samples, {{"copy", 50}, {"prune", 50}, {"copy_marked_10k", 1000000},
-                                                 {"paste_group_10k", 1000000}},
+    bench::PrintSampleTable(g_order, g_samples, {{"copy", 50}, {"prune", 50}, {"copy_marked_10k", 0},
+                                                 {"paste_group_10k", 0}},
                             100, 16);
     const auto copy = g_samples.find("copy_marked_10k");
     const auto paste = g_samples.find("paste_group_10k");
@@ -410,21 +465,12 @@ int main(int argc, char** argv) {
         db.SaveGroup(g_bigGroup);
         for (long id = 0; id < g_records && g_copied.GetCount() < 10000; id += std::max(1L, g_records / 10000))
             g_copied.Add(static_cast<int>(id));
-        const UINT create = kOpenNoWindow | kOpenCreateIfMissing;
-        CDocumentPtr copyTarget(app.OpenDatabase(dir + "/copy.bdt", create));
-        CDocumentPtr pasteTarget(app.OpenDatabase(dir + "/paste.bdt", create));
-        g_copyTarget = dynamic_cast<DBDocument*>(copyTarget.Get());
-        g_pasteTarget = dynamic_cast<DBDocument*>(pasteTarget.Get());
-        if (g_copyTarget == nullptr || g_pasteTarget == nullptr) {
-            std::fprintf(stderr, "the target databases could not be made\n");
-            return 2;
-        }
-        g_pasteGroup = g_pasteTarget->GetDatabase().AddGroup("Pasted");
+        g_app = &app;
+        g_folder = dir;
         reg("group_first_page", BM_GroupFirstPage, 20);
         reg("copy", BM_Copy, 20);
         reg("prune", BM_Prune, 20);
-        reg("copy_marked_10k", BM_CopyMarked, 3);
-        reg("paste_group_10k", BM_PasteIntoGroup, 3);
+        reg("copy_marked_vs_paste_10k", BM_Transfers, 10);
         benchmark::Initialize(&n, rest.data());
         benchmark::RunSpecifiedBenchmarks();
         PrintTable();
@@ -432,13 +478,10 @@ int main(int argc, char** argv) {
         g_grid.reset();
         g_kit.reset();
         g_doc = nullptr;
-        g_copyTarget = g_pasteTarget = nullptr;
-        copyTarget = CDocumentPtr();
-        pasteTarget = CDocumentPtr();
+        g_app = nullptr;
         held = CDocumentPtr();
         app.CloseAllDocuments(FALSE);
     }
-    for (const char* f : {"/list.bdt", "/list.bdx", "/copy.bdt", "/copy.bdx", "/paste.bdt", "/paste.bdx"})
-        std::remove((dir + f).c_str());
+    for (const char* f : {"/list.bdt", "/list.bdx"}) std::remove((dir + f).c_str());
     return 0;
 }

@@ -11,9 +11,20 @@
 #include "framework/ui/qt_text.h"
 #include "records/group_names.h"
 
-CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent) : QDialog(parent), m_model(model) {
+CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent)
+    : CGroupNameDialog(
+          model.GetName(), [&model](const CString& text) { return model.IsOkEnabled(text); },
+          [&model](const CString& text) { return model.OnOK(text); }, parent) {}
+
+CGroupNameDialog::CGroupNameDialog(CGroupRenameDlg& model, QWidget* parent)
+    : CGroupNameDialog(
+          model.GetOldName(), [&model](const CString& text) { return model.IsOkEnabled(text); },
+          [&model](const CString& text) { return model.OnOK(text); }, parent) {}
+
+CGroupNameDialog::CGroupNameDialog(const CString& name, Check okEnabled, Check onOk, QWidget* parent)
+    : QDialog(parent), m_okEnabled(std::move(okEnabled)), m_onOk(std::move(onOk)) {
     setWindowTitle(ToQString(CGroupNameDlg::kCaption));
-    m_name = new QLineEdit(ToQString(model.GetName()), this);
+    m_name = new QLineEdit(ToQString(name), this);
     m_name->setObjectName("2121");
     m_name->setMaxLength(CGroupNameDlg::kMaxName);
     auto* label = new QLabel(tr("Group &Name:"), this);
@@ -35,10 +46,10 @@ CGroupNameDialog::CGroupNameDialog(CGroupNameDlg& model, QWidget* parent) : QDia
     UpdateOk();
 }
 
-void CGroupNameDialog::UpdateOk() { m_ok->setEnabled(m_model.IsOkEnabled(FromQString(m_name->text()))); }
+void CGroupNameDialog::UpdateOk() { m_ok->setEnabled(m_okEnabled(FromQString(m_name->text()))); }
 
 void CGroupNameDialog::accept() {
-    if (!m_model.OnOK(FromQString(m_name->text()))) {
+    if (!m_onOk(FromQString(m_name->text()))) {
         m_name->setFocus();
         m_name->selectAll();
         return;
@@ -46,10 +57,19 @@ void CGroupNameDialog::accept() {
     QDialog::accept();
 }
 
+namespace {
+
+// The dialog over model, run modally (or by exec); true on OK.
+template <class Model>
+bool RunGroupNameDialog(Model& model, const std::function<int(CGroupNameDialog&)>& exec) {
+    CGroupNameDialog dialog(model, QApplication::activeWindow());
+    const int result = exec ? exec(dialog) : dialog.exec();
+    return result == QDialog::Accepted;
+}
+
+}  // namespace
+
 void InstallGroupNameDialog(std::function<int(CGroupNameDialog&)> exec) {
-    CGroupNameDlg::SetPrompt([exec = std::move(exec)](CGroupNameDlg& model) {
-        CGroupNameDialog dialog(model, QApplication::activeWindow());
-        const int result = exec ? exec(dialog) : dialog.exec();
-        return result == QDialog::Accepted;
-    });
+    CGroupNameDlg::SetPrompt([exec](CGroupNameDlg& model) { return RunGroupNameDialog(model, exec); });
+    CGroupRenameDlg::SetPrompt([exec](CGroupRenameDlg& model) { return RunGroupNameDialog(model, exec); });
 }

@@ -18,6 +18,7 @@ class GroupNameDialogTest : public RecordsTest {
 protected:
     void TearDown() override {
         CGroupNameDlg::SetPrompt({});
+        CGroupRenameDlg::SetPrompt({});
         RecordsTest::TearDown();
     }
 };
@@ -64,6 +65,39 @@ TEST_F(GroupNameDialogTest, CancelGivesCancel) {
     });
     CGroupNameDlg dlg(doc->GetDatabase(), "New Group");
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Rename uses the same window: it starts with the old name, OK waits for
+// more than a change of letter case, and a used name keeps it open (4102).
+TEST_F(GroupNameDialogTest, RenameStartsWithTheOldNameAndRefusesAUsedOne) {
+    DBDocument* doc = Open("dialog.bdt");
+    ASSERT_NE(doc, nullptr);
+    DBDatabase& db = doc->GetDatabase();
+    db.AddGroup("Used");
+    db.AddGroup("Reading");
+
+    bool ran = false;
+    InstallGroupNameDialog([&](CGroupNameDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(dialog.NameEdit().text(), "Reading");
+        EXPECT_FALSE(dialog.OkButton().isEnabled());
+        dialog.NameEdit().setText("READING");
+        EXPECT_FALSE(dialog.OkButton().isEnabled());
+
+        dialog.NameEdit().setText("used");
+        EXPECT_TRUE(dialog.OkButton().isEnabled());
+        dialog.OkButton().click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open
+        EXPECT_EQ(ui.messages.Messages().size(), 1u);
+
+        dialog.NameEdit().setText("Read later");
+        dialog.OkButton().click();
+        return dialog.result();
+    });
+    CGroupRenameDlg dlg(db, "Reading");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dlg.GetName(), "Read later");
 }
 
 }  // namespace
