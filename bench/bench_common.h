@@ -100,7 +100,8 @@ inline double Percentile(std::vector<double> v, double p) {
 
 // One line per action in order: samples, median, p95 and worst in ms
 // against its goal (goals[name], else defaultGoal), "OVER" when the p95 is not
-// below it; width is the action column's.
+// below it; a goal of 0 is none ("-"; the action is judged otherwise, e.g. by
+// a ratio); width is the action column's.
 inline void PrintSampleTable(const std::vector<std::string>& order,
                              const std::map<std::string, std::vector<double>>& samples,
                              const std::map<std::string, int>& goals, int defaultGoal, int width) {
@@ -113,8 +114,12 @@ inline void PrintSampleTable(const std::vector<std::string>& order,
         const double p95 = Percentile(v, 0.95);
         const auto g = goals.find(name);
         const int goal = g != goals.end() ? g->second : defaultGoal;
-        std::printf("  %-*s %8zu %10.2f %10.2f %10.2f %8d%s\n", width, name.c_str(), v.size(), Percentile(v, 0.5), p95,
-                    *std::max_element(v.begin(), v.end()), goal, p95 < goal ? "" : "  OVER");
+        std::printf("  %-*s %8zu %10.2f %10.2f %10.2f ", width, name.c_str(), v.size(), Percentile(v, 0.5), p95,
+                    *std::max_element(v.begin(), v.end()));
+        if (goal > 0)
+            std::printf("%8d%s\n", goal, p95 < goal ? "" : "  OVER");
+        else
+            std::printf("%8s\n", "-");
     }
 }
 

@@ -17,7 +17,22 @@
 //                  the first key), rows re-read and the current record kept
 //   select_mark    Select All, then Mark All (marked := marked + listed),
 //                  then the page repainted
-// Goal: every action under 100 ms at the 95th percentile.
+//   group_first_page  a group window's view (records/group_view.h) shows a
+//                  group of 100,000 members (every tenth record) from a
+//                  list that held another group, and paints its first page
+//   copy           Copy of the all-records set: the record list data of
+//                  1,000,000 ids built and put on the clipboard
+//   prune          pruning that clipboard after a deletion (the database's
+//                  records less 1,000): read, checked, intersected, put back
+//   copy_marked_10k  Copy Marked Records of 10,000 records (every hundredth)
+//                  into another database (CopyRecordsFrom)
+//   paste_group_10k  the same 10,000 records pasted into a group of a third
+//                  database (the group view's cross-database drop: the copy,
+//                  the copies into the marked set and the group, saved)
+//                  The two run in rounds, each into two new empty databases,
+//                  the first of the two alternating.
+// Goals: every list action under 100 ms at the 95th percentile; copy and
+// prune under 50 ms; paste_group_10k within 10% of copy_marked_10k.
 //
 // The database is generated first (storage/db/db_record_generator.h) with the
 // record store and the sort slots only (the term, word and duplicate
@@ -48,6 +63,9 @@
 #include "platform/core/temp_file.h"
 #include "records/db_column_layout.h"
 #include "records/db_document.h"
+#include "records/db_hints.h"
+#include "records/group_view.h"
+#include "records/record_list_data.h"
 #include "records/record_grid.h"
 #include "storage/db/index_check.h"
 #include "storage/db/db_database.h"
@@ -68,9 +86,7 @@ std::vector<std::string> g_order;
 
 using Clock = std::chrono::steady_clock;
 
-void Paint() {
-    CRecordGridListBox& grid = *g_grid;
-    FakeGridKit& kit = *g_kit;
+void PaintGrid(CRecordGridListBox& grid, FakeGridKit& kit) {
     for (long r = kit.m_top; r < kit.m_top + kit.GetRowsPerPage() && r < kit.m_rows; ++r) {
         for (int c = 0; c < grid.GetShownColumnCount(); ++c) {
             GridNotify n;
@@ -84,6 +100,8 @@ void Paint() {
         benchmark::DoNotOptimize(grid.OnGetSideImage(side));
     }
 }
+
+void Paint() { PaintGrid(*g_grid, *g_kit); }
 
 void ShowList() {
     g_grid->SetSort(1, TRUE);
@@ -100,10 +118,15 @@ double Time(F action) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-void Record(const std::string& name, double ms, benchmark::State& state) {
+// One sample of an action, in milliseconds.
+void Sample(const std::string& name, double ms) {
     if (g_samples.find(name) == g_samples.end())
         g_order.push_back(name);
     g_samples[name].push_back(ms);
+}
+
+void Record(const std::string& name, double ms, benchmark::State& state) {
+    Sample(name, ms);
     state.SetIterationTime(ms / 1000.0);
 }
 
@@ -126,9 +149,7 @@ void BM_PageDown(benchmark::State& state) {
                 Paint();
             });
             total += ms;
-            if (g_samples.find("page_down") == g_samples.end())
-                g_order.push_back("page_down");
-            g_samples["page_down"].push_back(ms);
+            Sample("page_down", ms);
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -148,9 +169,7 @@ void BM_RandomJump(benchmark::State& state) {
                 Paint();
             });
             total += ms;
-            if (g_samples.find("random_jump") == g_samples.end())
-                g_order.push_back("random_jump");
-            g_samples["random_jump"].push_back(ms);
+            Sample("random_jump", ms);
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -202,8 +221,150 @@ void BM_SelectMark(benchmark::State& state) {
     }
 }
 
+// ---- groups, the clipboard and copies between databases ---------------------------
+
+DBRecordSet* g_bigGroup = nullptr;    // 100,000 members
+DBRecordSet* g_smallGroup = nullptr;  // what the group window showed before
+DBRecordSet g_copied;                 // the 10,000 records copied
+CBibrexApp* g_app = nullptr;
+CString g_folder;
+
+// A list window's view (a plain list, a group's) of doc showing set, on a
+// grid kit of its own.
+struct ListWindow {
+    ListWindow(DBDocument& d, std::unique_ptr<DBRecordListView> v, const DBRecordSet* set)
+        : doc(d), view(std::move(v)) {
+        doc.AddView(view.get());
+        kit.Bind(view->GetGrid());
+        view->SetRecordSet(set);
+        view->OnInitialUpdate();
+    }
+    ~ListWindow() { doc.RemoveView(view.get()); }
+    ListWindow(const ListWindow&) = delete;
+    ListWindow& operator=(const ListWindow&) = delete;
+
+    DBDocument& doc;
+    FakeGridKit kit{800, kRowsPerPage};  // outlives the view, which reads its widths as it goes
+    std::unique_ptr<DBRecordListView> view;
+};
+
+std::unique_ptr<DBRecordListView> MakeGroupView(DBRecordSet* group) {
+    auto view = std::make_unique<DBGroupView>();
+    view->SetGroup(group);
+    return view;
+}
+
+void BM_GroupFirstPage(benchmark::State& state) {
+    ListWindow window(*g_doc, MakeGroupView(g_smallGroup), g_smallGroup);
+    auto& view = static_cast<DBGroupView&>(*window.view);
+    FakeGridKit& kit = window.kit;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ShowGroup(g_smallGroup);
+        state.ResumeTiming();
+        Record("group_first_page", Time([&] {
+                   view.ShowGroup(g_bigGroup);
+                   kit.SetTopRow(0);
+                   PaintGrid(view.GetGrid(), kit);
+               }),
+               state);
+    }
+}
+
+void BM_Copy(benchmark::State& state) {
+    const CString path = g_doc->GetPathName();
+    const DBRecordSet& all = g_doc->GetDatabase().GetAllRecords();
+    for (auto _ : state) Record("copy", Time([&] { PutRecordListOnClipboard(path, all); }), state);
+}
+
+void BM_Prune(benchmark::State& state) {
+    const CString path = g_doc->GetPathName();
+    const DBRecordSet& all = g_doc->GetDatabase().GetAllRecords();
+    // The database after a deletion of 1,000 records spread over it.
+    DBRecordSet left(all);
+    for (long id = 0; id < g_records; id += std::max(1L, g_records / 1000)) left.Remove(static_cast<int>(id));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutRecordListOnClipboard(path, all);
+        state.ResumeTiming();
+        Record("prune", Time([&] { PruneClipboardRecordList(path, left); }), state);
+    }
+}
+
+// One round: two empty databases beside the source; Copy Marked Records
+// into one and the paste into a group of the other, timed one after the
+// other, the first of the two alternating from round to round.
+void BM_Transfers(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UINT create = kOpenNoWindow | kOpenCreateIfMissing;
+        const CString copyPath = g_folder + "/copy" + std::to_string(round) + ".bdt";
+        const CString pastePath = g_folder + "/paste" + std::to_string(round) + ".bdt";
+        double total = 0;
+        {
+            CDocumentPtr copyHeld(g_app->OpenDatabase(copyPath, create));
+            CDocumentPtr pasteHeld(g_app->OpenDatabase(pastePath, create));
+            auto* copyTarget = dynamic_cast<DBDocument*>(copyHeld.Get());
+            auto* pasteTarget = dynamic_cast<DBDocument*>(pasteHeld.Get());
+            if (copyTarget == nullptr || pasteTarget == nullptr) {
+                state.SkipWithError("the target databases could not be made");
+                break;
+            }
+            // Each target shows a window: the copy's its records, the paste's
+            // the group.
+            DBRecordSet* group = pasteTarget->GetDatabase().AddGroup("Pasted");
+            ListWindow pasteWindow(*pasteTarget, MakeGroupView(group), group);
+            ListWindow copyWindow(*copyTarget, std::make_unique<DBRecordListView>(),
+                                  &copyTarget->GetDatabase().GetAllRecords());
+            const CRecordListData data(g_doc->GetPathName(), g_copied);
+            auto copyMarked = [&] {
+                const double ms = Time([&] {
+                    copyTarget->CopyRecordsFrom(g_doc->GetPathName(), g_copied,
+                                                copyTarget->GetDatabase().GetMarkedRecords(),
+                                                DBRecordListView::kCaptionCopying);
+                });
+                Sample("copy_marked_10k", ms);
+                total += ms;
+            };
+            auto paste = [&] {
+                const double ms = Time([&] { pasteWindow.view->DropRecords(data); });
+                Sample("paste_group_10k", ms);
+                total += ms;
+            };
+            state.ResumeTiming();
+            if (round % 2 == 0) {
+                copyMarked();
+                paste();
+            } else {
+                paste();
+                copyMarked();
+            }
+            state.PauseTiming();
+        }
+        // Both targets closed as their holds went.
+        for (const CString& path : {copyPath, pastePath}) {
+            std::remove(path.c_str());
+            std::remove((path.substr(0, path.size() - 4) + ".bdx").c_str());
+        }
+        state.SetIterationTime(total / 1000.0);
+        ++round;
+        state.ResumeTiming();
+    }
+}
+
 void PrintTable() {
-    bench::PrintSampleTable(g_order, g_samples, {}, 100, 12);
+    bench::PrintSampleTable(g_order, g_samples, {{"copy", 50}, {"prune", 50}, {"copy_marked_10k", 0},
+                                                 {"paste_group_10k", 0}},
+                            100, 16);
+    const auto copy = g_samples.find("copy_marked_10k");
+    const auto paste = g_samples.find("paste_group_10k");
+    if (copy != g_samples.end() && paste != g_samples.end() && !copy->second.empty() && !paste->second.empty()) {
+        const double c = bench::Percentile(copy->second, 0.5);
+        const double p = bench::Percentile(paste->second, 0.5);
+        std::printf("\n  paste_group_10k / copy_marked_10k (medians): %.3f (goal: within 10%%)%s\n", p / c,
+                    p <= c * 1.1 ? "" : "  OVER");
+    }
 }
 
 bool Build(const CString& path) {
@@ -292,6 +453,24 @@ int main(int argc, char** argv) {
         reg("end", BM_End, 20);
         reg("reverse", BM_Reverse, 20);
         reg("select_mark", BM_SelectMark, 20);
+
+        // Groups and transfers.
+        DBDatabase& db = g_doc->GetDatabase();
+        g_smallGroup = db.AddGroup("Small");
+        g_smallGroup->Add(0);
+        g_bigGroup = db.AddGroup("Every Tenth");
+        for (long id = 0; id < g_records && g_bigGroup->GetCount() < 100000; id += 10)
+            g_bigGroup->Add(static_cast<int>(id));
+        db.SaveGroup(g_smallGroup);
+        db.SaveGroup(g_bigGroup);
+        for (long id = 0; id < g_records && g_copied.GetCount() < 10000; id += std::max(1L, g_records / 10000))
+            g_copied.Add(static_cast<int>(id));
+        g_app = &app;
+        g_folder = dir;
+        reg("group_first_page", BM_GroupFirstPage, 20);
+        reg("copy", BM_Copy, 20);
+        reg("prune", BM_Prune, 20);
+        reg("copy_marked_vs_paste_10k", BM_Transfers, 10);
         benchmark::Initialize(&n, rest.data());
         benchmark::RunSpecifiedBenchmarks();
         PrintTable();
@@ -299,6 +478,7 @@ int main(int argc, char** argv) {
         g_grid.reset();
         g_kit.reset();
         g_doc = nullptr;
+        g_app = nullptr;
         held = CDocumentPtr();
         app.CloseAllDocuments(FALSE);
     }

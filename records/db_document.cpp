@@ -539,7 +539,10 @@ BOOL DBDocument::OnCommand(UINT id) {
 
 DBGroupView* DBDocument::OpenGroupWindow(DBRecordSet* group) {
     for (CView* view : GetViews()) {
-        if (auto* groupView = dynamic_cast<DBGroupView*>(view); groupView != nullptr && groupView->GetGroup() == group) {
+        // A group window of the group (the main window in Groups mode is
+        // none).
+        if (auto* groupView = dynamic_cast<DBGroupView*>(view);
+            groupView != nullptr && groupView->GetGroup() == group && groupView->IsInGroupWindow()) {
             groupView->ActivateFrame();
             return groupView;
         }

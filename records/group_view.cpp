@@ -100,7 +100,8 @@ namespace {
 std::vector<DBGroupView*> GroupViewsShowing(CDocument& doc, const DBRecordSet* group) {
     std::vector<DBGroupView*> views;
     for (CView* view : doc.GetViews())
-        if (auto* groupView = dynamic_cast<DBGroupView*>(view); groupView != nullptr && groupView->GetGroup() == group)
+        if (auto* groupView = dynamic_cast<DBGroupView*>(view);
+            groupView != nullptr && groupView->GetGroup() == group && groupView->IsInGroupWindow())
             views.push_back(groupView);
     return views;
 }

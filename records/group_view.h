@@ -27,6 +27,12 @@ public:
     // The group shown; set before OnInitialUpdate (null: none).
     void SetGroup(DBRecordSet* group);
     DBRecordSet* GetGroup() const { return m_pGroup; }
+    // Whether the view is a group window's (the default): such a window is
+    // the one OpenGroupWindow activates for its group, and it closes when
+    // its group is deleted. The main window's view in Groups mode is not:
+    // it stays and shows the group its term list makes current.
+    void SetInGroupWindow(bool inGroupWindow) { m_bInGroupWindow = inGroupWindow; }
+    bool IsInGroupWindow() const { return m_bInGroupWindow; }
     // Shows another group (the View Group combo's choice): the first row
     // becomes current and highlighted.
     void ShowGroup(DBRecordSet* group);
@@ -53,8 +59,9 @@ private:
     void CopyIntoGroup(const CRecordListData& data);
 
     DBRecordSet* m_pGroup = nullptr;
+    bool m_bInGroupWindow = true;
 };
 
 // Closes every group window of doc showing group (their views' frames are
-// closed after the walk).
+// closed after the walk); views that do not close with their group stay.
 void CloseGroupWindows(CDocument& doc, const DBRecordSet* group);

@@ -8,8 +8,10 @@
 #include "platform/core/report.h"
 #include "records/db_document.h"
 #include "records/db_hints.h"
+#include "records/group_view.h"
 #include "records/record_list_view.h"
 #include "resources/commands.h"
+#include "storage/db/db_database.h"
 #include "storage/db/db_indexes.h"
 #include "storage/value/record_set.h"
 
@@ -21,6 +23,7 @@ BEGIN_MESSAGE_MAP(DBQuickSearchView, CCmdTarget)
     ON_COMMAND(cmd::ID_QUICK_TITLES, &DBQuickSearchView::OnTitles)
     ON_COMMAND(cmd::ID_QUICK_KEYWORDS, &DBQuickSearchView::OnKeywords)
     ON_COMMAND(cmd::ID_QUICK_WORKFORMS, &DBQuickSearchView::OnWorkforms)
+    ON_COMMAND(cmd::ID_QUICK_GROUPS, &DBQuickSearchView::OnGroups)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_ALL_RECORDS, &DBQuickSearchView::OnUpdateMode)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_MARKED_RECORDS, &DBQuickSearchView::OnUpdateMode)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_AUTHORS, &DBQuickSearchView::OnUpdateMode)
@@ -28,7 +31,7 @@ BEGIN_MESSAGE_MAP(DBQuickSearchView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_TITLES, &DBQuickSearchView::OnUpdateMode)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_KEYWORDS, &DBQuickSearchView::OnUpdateMode)
     ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_WORKFORMS, &DBQuickSearchView::OnUpdateMode)
-    ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_GROUPS, &DBQuickSearchView::OnUpdateGroups)
+    ON_UPDATE_COMMAND_UI(cmd::ID_QUICK_GROUPS, &DBQuickSearchView::OnUpdateMode)
 END_MESSAGE_MAP()
 
 namespace {
@@ -79,9 +82,7 @@ UINT ChooseQuickSearchMode(const std::vector<QuickSearchModeItem>& items, int& i
         item = count - 1;
         return 0;
     }
-    const UINT command = items[static_cast<std::size_t>(item)].command;
-    // Groups is not available yet.
-    return command == cmd::ID_QUICK_GROUPS ? 0 : command;
+    return items[static_cast<std::size_t>(item)].command;
 }
 
 int QuickSearchModeOfCommand(UINT id) {
@@ -128,6 +129,8 @@ BTStringKeyStore* DBQuickSearchView::GetTermStore(TermSource source) {
         return &indexes.GetKeywordsIndex().GetStore();
     case TermSource::Workforms:
         return &indexes.GetWorkformIndex().GetStore();
+    case TermSource::Groups:
+        return &doc->GetDatabase().GetGroupStore();
     case TermSource::None:
         break;
     }
@@ -167,6 +170,13 @@ void DBQuickSearchView::OnUpdate(CView* pSender, long lHint, CObject* pHint) {
                 m_pListView->GetGrid().RefreshRecordSet(records);
         }
         break;
+    case kHintGroupAdded:
+    case kHintGroupRenamed:
+    case kHintGroupDeleted:
+    case kHintGroupMembersChanged:
+        if (m_source == TermSource::Groups)
+            ReloadGroups();
+        break;
     case kHintListOptionsChanged:
         ApplyListFont();
         break;
@@ -176,6 +186,18 @@ void DBQuickSearchView::OnUpdate(CView* pSender, long lHint, CObject* pHint) {
 }
 
 void DBQuickSearchView::OnTermChosen() {
+    if (m_source == TermSource::Groups) {
+        // The group view shares the database's own set of the group, so that
+        // its commands change the group itself.
+        auto* groupView = dynamic_cast<DBGroupView*>(m_pListView);
+        DBDocument* doc = GetDBDocument();
+        if (groupView == nullptr || doc == nullptr)
+            return;
+        CStyledString name;
+        DBRecordSet* group = m_pTermList->GetCurrentTerm(name) ? doc->GetDatabase().FindGroup(name.GetText()) : nullptr;
+        groupView->ShowGroup(group);
+        return;
+    }
     DBRecordSet records;
     if (!m_pTermList->GetCurrentEntry(records))
         records.RemoveAll();
@@ -183,11 +205,25 @@ void DBQuickSearchView::OnTermChosen() {
         m_pListView->GetGrid().SetRecordSet(records);
 }
 
+void DBQuickSearchView::ReloadGroups() {
+    {
+        const QuietScope quiet(m_bQuiet);
+        m_pTermList->Reload();
+    }
+    OnTermChosen();
+}
+
 void DBQuickSearchView::SwitchMode(int item, const DBRecordSet* records, TermSource source) {
     if (m_pHost == nullptr)
         return;
     try {
-        m_pListView = m_pHost->ReplaceListView(records);
+        const bool groups = source == TermSource::Groups;
+        m_pListView = m_pHost->ReplaceListView(
+            records, groups ? IQuickSearchHost::ListKind::Group : IQuickSearchHost::ListKind::Records);
+        // The main window stays when the group it shows is deleted.
+        if (auto* groupView = dynamic_cast<DBGroupView*>(m_pListView))
+            groupView->SetInGroupWindow(false);
+        m_source = source;
         const bool terms = source != TermSource::None;
         m_pHost->ShowQuickSearchBar(terms);
         {
@@ -200,7 +236,7 @@ void DBQuickSearchView::SwitchMode(int item, const DBRecordSet* records, TermSou
         }
         if (terms)
             OnTermChosen();
-        m_bTermMode = terms ? TRUE : FALSE;
+        m_bTermMode = terms && !groups ? TRUE : FALSE;
         m_nMode = item;
     } catch (...) {
         ReportCurrentException();
@@ -239,12 +275,12 @@ void DBQuickSearchView::OnWorkforms() {
     SwitchMode(QuickSearchModeOfCommand(cmd::ID_QUICK_WORKFORMS), nullptr, TermSource::Workforms);
 }
 
+void DBQuickSearchView::OnGroups() {
+    SwitchMode(QuickSearchModeOfCommand(cmd::ID_QUICK_GROUPS), nullptr, TermSource::Groups);
+}
+
 void DBQuickSearchView::OnUpdateMode(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetDBDocument() != nullptr && m_pHost != nullptr);
     pCmdUI->SetCheck(QuickSearchModeOfCommand(pCmdUI->m_nID) == m_nMode ? 1 : 0);
 }
 
-void DBQuickSearchView::OnUpdateGroups(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(FALSE);
-    pCmdUI->SetCheck(0);
-}

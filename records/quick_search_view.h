@@ -11,11 +11,18 @@
 // direction come from the document). The window around the bar does the
 // replacing and shows or hides the bar; it implements IQuickSearchHost.
 //
+// Groups mode lists the database's groups with their member counts; its
+// record list is a group view (records/group_view.h) on the chosen group,
+// whose Remove Record(s), Rename and Delete act on that group. Whenever a
+// group is added, renamed, deleted or changes its members (hints 0x8003 to
+// 0x8006) the names are read again and the list shows the group now
+// current. Deleting the group shown keeps the main window open: only group
+// windows close with their group.
+//
 //   mode item  text              command  list shows            bar     terms
 //   0          All Records       33121    all records           hidden  none
 //   1          Marked Records    33126    the marked set        hidden  none
-//   2          Groups            33123    (not available yet: the command is disabled and the
-//                                          combo's item refuses to be chosen)
+//   2          Groups            33123    the chosen group      shown   the database's groups
 //   3          separator
 //   4          Authors           33122    the chosen term's     shown   author index
 //   5          Journals          33124    records               shown   journal index
@@ -42,13 +49,18 @@ class IGridKit;
 // record list.
 class IQuickSearchHost {
 public:
+    // The class of a new record list view: the record list view, or a group
+    // view (Groups mode).
+    enum class ListKind { Records, Group };
+
     virtual ~IQuickSearchHost() = default;
 
     // The record list view the window shows now; nullptr before the first.
     virtual DBRecordListView* GetListView() = 0;
     // Replaces the window's record list view (or makes the first one) by a
-    // new DBRecordListView on the same document that lists records (nullptr:
-    // no record set; its rows are supplied later through its grid). The host
+    // new view of kind (a DBRecordListView, or a DBGroupView) on the same
+    // document that lists records (nullptr: no record set; its rows are
+    // supplied later through its grid). The host
     // creates the view and its grid window in the old view's place and with
     // its control id (the first pane id, 0xE900, on first use), adds it to
     // the document, gives it the record set (SetRecordSet), takes the old
@@ -56,7 +68,7 @@ public:
     // OnInitialUpdate, makes it the active view and a routed view, moves the
     // focus to it when the old view had the focus, and lets the preview pane
     // follow it. Returns the new view, nullptr when none could be made.
-    virtual DBRecordListView* ReplaceListView(const DBRecordSet* records) = 0;
+    virtual DBRecordListView* ReplaceListView(const DBRecordSet* records, ListKind kind) = 0;
     // show: the quick search bar appears with the toolkit's delayed show;
     // !show: it is hidden at once.
     virtual void ShowQuickSearchBar(bool show) = 0;
@@ -76,9 +88,8 @@ struct QuickSearchModeItem {
 std::vector<QuickSearchModeItem> GetQuickSearchModeItems();
 // The user chose item in the combo: a separator moves the choice to the
 // next item (item is updated). Returns the command to send to the combo's
-// parent, or 0 when the item cannot be chosen (Groups, which is not
-// available yet, or an index outside the table): the combo then goes back
-// to the view's mode.
+// parent, or 0 when the item cannot be chosen (an index outside the table,
+// separators to the end): the combo then goes back to the view's mode.
 UINT ChooseQuickSearchMode(const std::vector<QuickSearchModeItem>& items, int& item);
 // The combo item of a mode command; -1 for any other id.
 int QuickSearchModeOfCommand(UINT id);
@@ -92,7 +103,7 @@ public:
     static constexpr UINT kTermListId = 120;
 
     // Which index a term mode lists.
-    enum class TermSource { None, Authors, Journals, Titles, Keywords, Workforms };
+    enum class TermSource { None, Authors, Journals, Titles, Keywords, Workforms, Groups };
 
     DBQuickSearchView();
     ~DBQuickSearchView() override;
@@ -111,21 +122,25 @@ public:
     // every main window opens on all records.
     void OnInitialUpdate();
     // 0x8000: in a term mode, the terms are read again and the list shows
-    // the current term's records afresh (RefreshRecordSet); 0x8008: the
-    // list font again. Other hints are ignored.
+    // the current term's records afresh (RefreshRecordSet); 0x8003 to
+    // 0x8006 in Groups mode: the group names again and the group now
+    // current shown; 0x8008: the list font again. Other hints are ignored.
     void OnUpdate(CView* pSender, long lHint, CObject* pHint) override;
     // The window layer closes the bar with its frame.
     void CloseFrame() override {}
 
     // The term list's selection changed: the list shows the records of the
-    // current term (an empty set when there is none).
+    // current term (an empty set when there is none); in Groups mode the
+    // group view shows the group of that name (none without a current
+    // term).
     void OnTermChosen();
 
     int GetMode() const { return m_nMode; }
     BOOL IsTermMode() const { return m_bTermMode; }
     DBRecordListView* GetListView() const { return m_pListView; }
     CTermCountListBox& GetTermList() { return *m_pTermList; }
-    // The index a term source lists; nullptr for TermSource::None.
+    // The tree a term source lists (an index, the groups); nullptr for
+    // TermSource::None.
     BTStringKeyStore* GetTermStore(TermSource source);
 
     // ---- commands ----------------------------------------------------------------
@@ -136,13 +151,14 @@ public:
     void OnTitles();
     void OnKeywords();
     void OnWorkforms();
+    void OnGroups();
     void OnUpdateMode(CCmdUI* pCmdUI);
-    // Groups mode is not available yet: disabled.
-    void OnUpdateGroups(CCmdUI* pCmdUI);
 
 private:
     // Steps 1-4 of every mode command.
     void SwitchMode(int item, const DBRecordSet* records, TermSource source);
+    // Groups mode: the terms again, then the group now current.
+    void ReloadGroups();
     void ApplyListFont();
 
     // Set while the term list's own row changes (a new tree, a reload) must
@@ -164,5 +180,6 @@ private:
     std::unique_ptr<CTermCountListBox> m_pTermList;
     DBRecordListView* m_pListView = nullptr;
     BOOL m_bTermMode = FALSE;
+    TermSource m_source = TermSource::None;
     int m_nMode = 0;
 };

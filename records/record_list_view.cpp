@@ -9,6 +9,7 @@
 #include "framework/progress.h"
 #include "platform/core/app_core.h"
 #include "platform/core/charset.h"
+#include "platform/core/data_object.h"
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
 #include "platform/core/ui_services.h"
@@ -781,11 +782,17 @@ void DBRecordListView::OnEditCopy() {
     }
 }
 
-void DBRecordListView::OnEditPaste() {
-    const std::optional<std::vector<BYTE>> bytes = ui::Clipboard().GetData(kRecordListDataFormat);
+void DBRecordListView::OnEditPaste() { OnDrop(CClipboardDataObject(ui::Clipboard())); }
+
+int DBRecordListView::OnDragOver(const IDataObject& offered) {
+    return GetDragEffect(offered.GetData(kDragDropSourceFormat), offered.HasFormat(kRecordListDataFormat));
+}
+
+BOOL DBRecordListView::OnDrop(const IDataObject& offered) {
+    const std::optional<std::vector<BYTE>> bytes = offered.GetData(kRecordListDataFormat);
     if (!bytes)
-        return;
-    DropPayload(*bytes);
+        return FALSE;
+    return DropPayload(*bytes);
 }
 
 int DBRecordListView::GetDragEffect(const std::optional<std::vector<BYTE>>& sourceBlock, bool offersListData) {

@@ -53,6 +53,7 @@
 class DBDatabase;
 class DBDocument;
 class CRecordListData;
+class IDataObject;
 class DBRecordSet;
 class IGridKit;
 
@@ -168,6 +169,11 @@ public:
     // record list format: kDropNone without a source block, for a drag that
     // started in this very grid, and without list data; else kDropMove.
     virtual int GetDragEffect(const std::optional<std::vector<BYTE>>& sourceBlock, bool offersListData);
+    // The same for what a drag offers (the window layer's drag data).
+    int OnDragOver(const IDataObject& offered);
+    // A drop (the drag's data) or Paste (the clipboard's): its record list
+    // data as DropPayload takes it; FALSE when none is offered.
+    BOOL OnDrop(const IDataObject& offered);
     // A drop or Paste of record list data: reads the payload (shown and
     // FALSE when it is damaged) and hands it to DropRecords.
     BOOL DropPayload(std::span<const BYTE> listData);

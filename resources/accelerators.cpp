@@ -48,6 +48,9 @@ constexpr Accelerator kDatabaseAccelerators[] = {
     {C, 'R', cmd::ID_RECORD_FIND},
     {C, 'T', cmd::ID_VIEW_PREVIEW_PANE},
     {0, VK_F9, cmd::ID_DB_NEW_RECORD},
+    {C, VK_DELETE, cmd::ID_GROUP_REMOVE_RECORDS},
+    {0, VK_F2, cmd::ID_GROUP_RENAME},
+    {C | S, VK_DELETE, cmd::ID_GROUP_DELETE},
 };
 
 // The record editor's keys; the main window's table stays in force beside

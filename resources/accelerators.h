@@ -15,7 +15,9 @@
 // Table 2 is the database window's, beside table 1: Ctrl+D Delete Record,
 // Ctrl+F Search, Ctrl+K Unmark Highlighted, Ctrl+Shift+K Clear Marked Set,
 // Ctrl+L Open File/URL, Ctrl+M Mark Highlighted, Ctrl+R Find, Ctrl+T
-// Preview Pane, F9 New Record.
+// Preview Pane, F9 New Record; for the group shown (a group window, the
+// main window in Groups mode) Ctrl+Delete Remove Record(s), F2 Rename,
+// Ctrl+Shift+Delete Delete.
 
 #include <span>
 
@@ -26,6 +28,7 @@ enum : unsigned {
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_F1 = 0x70,
+    VK_F2 = 0x71,
     VK_F6 = 0x75,
     VK_F7 = 0x76,
     VK_F9 = 0x78,

@@ -130,7 +130,7 @@ constexpr auto kDatabaseMenu = Join(
         {K::Command, cmd::ID_DB_CONFIGURE_SORTS, "&Configure Sorts..."},
     }},
     kSortPopup,
-    std::array<MenuItem, 18>{{
+    std::array<MenuItem, 22>{{
         {K::Command, cmd::ID_CONFIGURE_RECORD_LIST, "&Configure Record List..."},
         {K::Separator, 0, ""},
         {K::Popup, 0, "Edit &Marked Records"},
@@ -148,6 +148,12 @@ constexpr auto kDatabaseMenu = Join(
         {K::Command, cmd::ID_DB_NEW_GROUP, "&New..."},
         {K::Separator, 0, ""},
         {K::Command, cmd::ID_DB_GROUP_FIRST, "<This database does not contain any groups>"},
+        // The group view's commands (a group window, the main window in
+        // Groups mode); disabled in other windows.
+        {K::Separator, 0, ""},
+        {K::Command, cmd::ID_GROUP_REMOVE_RECORDS, "&Remove Record(s)\tCtrl+Del"},
+        {K::Command, cmd::ID_GROUP_RENAME, "Rena&me...\tF2"},
+        {K::Command, cmd::ID_GROUP_DELETE, "&Delete\tCtrl+Shift+Del"},
         {K::EndPopup, 0, ""},
     }});
 

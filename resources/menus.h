@@ -27,7 +27,8 @@
 //              (the four global operations), Renumber Database | Import Text
 //              File, Import Web Page
 //   &Groups    New... | the database's groups (32915 onward; one disabled
-//              item when there are none)
+//              item when there are none) | Remove Record(s), Rename,
+//              Delete (the group shown: a group window, Groups mode)
 //
 // Menus 3181 and 3182 are the context menus of the record list (Edit,
 // Delete, Open File/URL | Mark, Unmark, Select All | Copy, Paste | the Sort

@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QFontMetrics>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/command_routing.h"
 #include "records/db_command_state.h"
 #include "records/db_document.h"
+#include "records/group_view.h"
 #include "records/record_list_view.h"
 #include "records/ui/record_list_menus.h"
 #include "resources/commands.h"
@@ -173,12 +173,6 @@ void DBQuickSearchFrame::FillModeCombo(QComboBox& combo) {
         combo.addItem(text, QVariant::fromValue(static_cast<uint>(item.command)));
         widest = std::max(widest, metrics.horizontalAdvance(text));
     }
-    // Groups mode is not built yet: its item is shown but cannot be chosen.
-    if (auto* model = qobject_cast<QStandardItemModel*>(combo.model())) {
-        for (int i = 0; i < static_cast<int>(m_modeItems.size()); ++i)
-            if (m_modeItems[static_cast<std::size_t>(i)].command == cmd::ID_QUICK_GROUPS)
-                if (QStandardItem* item = model->item(i)) item->setEnabled(false);
-    }
     // The widest item, the drop-down arrow's room, the two edges and a margin.
     const QStyle* style = combo.style();
     const int arrow = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &combo);
@@ -204,9 +198,15 @@ void DBQuickSearchFrame::OnModeChosen(int item) {
 BOOL DBQuickSearchFrame::CreateWindows() {
     if (!Create()) return FALSE;
     // The window's first list: the records come with the first mode.
-    if (ReplaceListView(nullptr) == nullptr) return FALSE;
+    if (ReplaceListView(nullptr, ListKind::Records) == nullptr) return FALSE;
     if (DBQuickSearchView* view = GetQuickSearchView()) view->OnInitialUpdate();
     return TRUE;
+}
+
+DBRecordListView* DBQuickSearchFrame::ReplaceListView(const DBRecordSet* records, ListKind kind) {
+    DBRecordListWindow* window =
+        kind == ListKind::Group ? new DBRecordListWindow(std::make_unique<DBGroupView>()) : nullptr;
+    return DBRecordListFrame::ReplaceListView(records, window);
 }
 
 void DBQuickSearchFrame::ShowQuickSearchBar(bool show) {

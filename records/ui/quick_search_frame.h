@@ -15,9 +15,8 @@
 // and floats, but the user cannot close it.
 //
 // The mode combo lists the modes of string 5145 (item data: the command);
-// a separator line passes the choice on to the item below it, the Groups
-// item is shown greyed (groups mode is not built yet) and choosing it puts
-// the combo back on the present mode. Its width is that of its widest item
+// a separator line passes the choice on to the item below it. In Groups
+// mode the record list is a group view (records/group_view.h). Its width is that of its widest item
 // plus the room of the drop-down arrow. At every idle pass it shows the
 // view's mode, except while it has the keyboard focus.
 //
@@ -83,9 +82,7 @@ public:
 
     // ---- IQuickSearchHost ----------------------------------------------------------
     DBRecordListView* GetListView() override { return DBRecordListFrame::GetListView(); }
-    DBRecordListView* ReplaceListView(const DBRecordSet* records) override {
-        return DBRecordListFrame::ReplaceListView(records);
-    }
+    DBRecordListView* ReplaceListView(const DBRecordSet* records, ListKind kind) override;
     void ShowQuickSearchBar(bool show) override;
     void PostCommand(UINT id) override;
 

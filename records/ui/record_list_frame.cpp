@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <algorithm>
+#include <memory>
 
 #include "base/window_placement.h"
 #include "framework/ui/qt_text.h"
@@ -130,12 +131,13 @@ CFrameToolBar* DBRecordListFrame::GetToolBar() const {
 
 DBRecordListView* DBRecordListFrame::GetListView() const { return m_listWindow ? &m_listWindow->View() : nullptr; }
 
-DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records) {
+DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records, DBRecordListWindow* made) {
+    std::unique_ptr<DBRecordListWindow> given(made);
     if (m_pDoc == nullptr || m_bClosing) return nullptr;
     QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = m_listWindow && focus != nullptr && (focus == m_listWindow || m_listWindow->isAncestorOf(focus));
 
-    DBRecordListWindow* window = MakeListWindow();
+    DBRecordListWindow* window = given ? given.release() : MakeListWindow();
     window->setObjectName(QStringLiteral("Pane%1").arg(kFirstPaneId));
     DBRecordListView& view = window->View();
     window->SetCommandFallback([this](UINT id) { RouteCommand(id); });

@@ -86,7 +86,8 @@ public:
     DBRecordListWindow* GetListWindow() const { return m_listWindow; }
     // A new record list view on the frame's document in place of the present
     // one (see IQuickSearchHost::ReplaceListView, records/quick_search_view.h).
-    DBRecordListView* ReplaceListView(const DBRecordSet* records);
+    // window: the new view's window (taken over); nullptr: MakeListWindow's.
+    DBRecordListView* ReplaceListView(const DBRecordSet* records, DBRecordListWindow* window = nullptr);
     void AddRoutedView(CCmdTarget* view);
     void RemoveRoutedView(CCmdTarget* view);
     const std::vector<CCmdTarget*>& GetRoutedViews() const { return m_routedViews; }

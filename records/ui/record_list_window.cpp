@@ -99,19 +99,14 @@ protected:
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
             return QObject::eventFilter(watched, event);
         auto* drop = static_cast<QDropEvent*>(event);
-        const QMimeData* offered = drop->mimeData();
-        const std::optional<std::vector<BYTE>> block = MimeDataBytes(offered, kDragDropSourceFormat);
-        const bool offersList = MimeDataBytes(offered, kRecordListDataFormat).has_value();
-        if (m_view.GetDragEffect(block, offersList) == DBRecordListView::kDropNone) {
+        const QtMimeDataObject offered(drop->mimeData());
+        if (m_view.OnDragOver(offered) == DBRecordListView::kDropNone) {
             drop->ignore();
             return true;
         }
         drop->setDropAction(Qt::MoveAction);
         drop->accept();
-        if (type == QEvent::Drop) {
-            if (const std::optional<std::vector<BYTE>> bytes = MimeDataBytes(offered, kRecordListDataFormat))
-                m_view.DropPayload(*bytes);
-        }
+        if (type == QEvent::Drop) m_view.OnDrop(offered);
         return true;
     }
 
@@ -174,7 +169,10 @@ void InstallRecordDragService() {
     CRecordGridListBox::SetDragService(
         [](const std::vector<BYTE>& listData, const std::vector<BYTE>& sourceBlock, bool canMove) {
             QWidget* source = QApplication::focusWidget();
-            return RunDrag(source, {{kRecordListDataFormat, listData}, {kDragDropSourceFormat, sourceBlock}}, canMove);
+            CMemDataObject data;
+            data.SetData(kRecordListDataFormat, listData);
+            data.SetData(kDragDropSourceFormat, sourceBlock);
+            return RunDrag(source, data, canMove);
         });
 }
 

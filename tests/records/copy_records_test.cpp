@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "platform/core/fault_file_system.h"
@@ -191,13 +190,7 @@ TEST_F(CopyRecordsTest, AFailedWriteAtEveryPointKeepsWholeCopiesAndTellsTheTruth
         CFileSystemScope scope(faults);
         // Every handle goes before the file system it was opened on, also
         // when the test ends early.
-        struct CloseFirst {
-            std::function<void()> close;
-            ~CloseFirst() { close(); }
-        } closeFirst{[this] {
-            held.clear();
-            app->CloseAllDocuments(FALSE);
-        }};
+        const ClosedAtScopeEnd closeFirst(*this);
         DBDocument* src = Open("source.bdt");
         constexpr int kCopies = 8;
         for (int i = 0; i < kCopies; ++i) AddRecord(src, "T" + std::to_string(i), 1000 + i);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/data_object.h"
 #include "records/db_document.h"
 #include "records/group_names.h"
 #include "records/record_list_data.h"
@@ -72,6 +73,9 @@ TEST_F(GroupViewTest, DeleteClosesOnlyTheWindowsOfTheGroupAfterEveryViewHadTheHi
     DBGroupView& first = GroupWindow(doomed);
     DBGroupView& second = GroupWindow(doomed);
     DBGroupView& third = GroupWindow(kept);
+    // The main window in Groups mode on the group stays.
+    DBGroupView& groupsMode = GroupWindow(doomed);
+    groupsMode.SetInGroupWindow(false);
     FakeView* main = Watch(doc);
 
     // No: nothing happens.
@@ -88,6 +92,7 @@ TEST_F(GroupViewTest, DeleteClosesOnlyTheWindowsOfTheGroupAfterEveryViewHadTheHi
     EXPECT_EQ(closes[&first], 1);
     EXPECT_EQ(closes[&second], 1);
     EXPECT_EQ(closes.count(&third), 0u);
+    EXPECT_EQ(closes.count(&groupsMode), 0u);
     EXPECT_EQ(main->Count(kHintGroupDeleted), 1);
     // The closed views hold nothing of the group that went.
     EXPECT_EQ(first.GetGroup(), nullptr);
@@ -166,6 +171,10 @@ TEST_F(GroupViewTest, DropsFromPathsThatAreNoRegularFileCopyNothing) {
 
 TEST_F(GroupViewTest, OpenGroupWindowReusesTheWindowOfTheGroup) {
     DBRecordSet* group = MakeGroup("One", {});
+    // The main window in Groups mode on the same group is no group window.
+    DBGroupView& groupsMode = GroupWindow(group);
+    groupsMode.SetInGroupWindow(false);
+    groupsMode.SetActivateFrameHandler([] { ADD_FAILURE() << "the main window was taken for the group's window"; });
     DBGroupView& view = GroupWindow(group);
     int activations = 0;
     view.SetActivateFrameHandler([&activations] { ++activations; });
@@ -261,6 +270,60 @@ TEST_F(RecordTransferTest, ADragIsRefusedOverItsOwnGridOnlyAndStartsWithoutModif
     EXPECT_EQ(other.GetDragEffect(block, true), DBRecordListView::kDropMove);
     EXPECT_EQ(other.GetDragEffect(block, false), DBRecordListView::kDropNone);
     EXPECT_TRUE(other.DropPayload(listData));
+    EXPECT_EQ(doc->GetDatabase().GetAllRecords().GetCount(), 5);
+}
+
+TEST_F(RecordTransferTest, DropsAndPasteReadTheOfferedDataObject) {
+    AddRecords(3);
+    DBRecordListView& source = ListOfAll();
+    DBRecordListView& other = ListOfAll();
+    Highlight(source, {1});
+    CMemDataObject dragged;
+    const CRecordGridListBox::DragService previous =
+        CRecordGridListBox::SetDragService([&](const std::vector<BYTE>& data, const std::vector<BYTE>& block, bool) {
+            dragged.SetData(kRecordListDataFormat, data);
+            dragged.SetData(kDragDropSourceFormat, block);
+            return 0;
+        });
+    source.GetGrid().BeginDrag();
+    CRecordGridListBox::SetDragService(previous);
+
+    struct Case {
+        const char* what;
+        DBRecordListView* target;
+        bool sourceBlock;
+        bool listData;
+        int effect;
+    };
+    const Case cases[] = {
+        {"over its own grid", &source, true, true, DBRecordListView::kDropNone},
+        {"over another list", &other, true, true, DBRecordListView::kDropMove},
+        {"without a source block", &other, false, true, DBRecordListView::kDropNone},
+        {"without record list data", &other, true, false, DBRecordListView::kDropNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMemDataObject offered;
+        if (c.sourceBlock)
+            offered.SetData(kDragDropSourceFormat, *dragged.GetData(kDragDropSourceFormat));
+        if (c.listData)
+            offered.SetData(kRecordListDataFormat, *dragged.GetData(kRecordListDataFormat));
+        EXPECT_EQ(c.target->OnDragOver(offered), c.effect);
+    }
+    // A drop without record list data copies nothing; with it, the copy.
+    CMemDataObject blockOnly;
+    blockOnly.SetData(kDragDropSourceFormat, *dragged.GetData(kDragDropSourceFormat));
+    EXPECT_FALSE(other.OnDrop(blockOnly));
+    EXPECT_EQ(doc->GetDatabase().GetAllRecords().GetCount(), 3);
+    EXPECT_TRUE(other.OnDrop(dragged));
+    EXPECT_EQ(doc->GetDatabase().GetAllRecords().GetCount(), 4);
+
+    // Paste reads the clipboard through the same path.
+    ASSERT_TRUE(ui.clipboard.Open(nullptr));
+    ui.clipboard.Empty();
+    ui.clipboard.SetData(kRecordListDataFormat, *dragged.GetData(kRecordListDataFormat));
+    ui.clipboard.Close();
+    EXPECT_TRUE(other.OnDrop(CClipboardDataObject(ui.clipboard)));
     EXPECT_EQ(doc->GetDatabase().GetAllRecords().GetCount(), 5);
 }
 

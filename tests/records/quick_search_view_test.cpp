@@ -7,6 +7,8 @@
 
 #include "base/profile_font.h"
 #include "framework/term_grid_list_box.h"
+#include "records/db_hints.h"
+#include "records/group_view.h"
 #include "records/record_list_view.h"
 #include "resources/commands.h"
 #include "tests/records/records_fixture.h"
@@ -20,15 +22,19 @@ namespace {
 class FakeHost : public IQuickSearchHost {
 public:
     struct ListWindow {
+        explicit ListWindow(ListKind kind)
+            : owned(kind == ListKind::Group ? std::make_unique<DBGroupView>() : std::make_unique<DBRecordListView>()),
+              view(*owned) {}
         FakeGridKit kit;
-        DBRecordListView view;
+        std::unique_ptr<DBRecordListView> owned;
+        DBRecordListView& view;
     };
 
     explicit FakeHost(DBDocument& doc) : m_doc(doc) {}
 
     DBRecordListView* GetListView() override { return current ? &current->view : nullptr; }
-    DBRecordListView* ReplaceListView(const DBRecordSet* records) override {
-        auto window = std::make_unique<ListWindow>();
+    DBRecordListView* ReplaceListView(const DBRecordSet* records, ListKind kind) override {
+        auto window = std::make_unique<ListWindow>(kind);
         m_doc.AddView(&window->view);
         window->view.SetRecordSet(records);
         window->kit.Bind(window->view.GetGrid());
@@ -197,10 +203,114 @@ TEST_F(QuickSearchViewTest, ListOptionsGiveTheTermListTheNewFont) {
     EXPECT_EQ(termKit.m_rowHeight, std::abs(termKit.m_font.height) + 3);
 }
 
-TEST_F(QuickSearchViewTest, GroupsModeIsNotAvailable) {
-    EXPECT_FALSE(Enabled(bar, cmd::ID_QUICK_GROUPS));
-    EXPECT_FALSE(bar.HasCommand(cmd::ID_QUICK_GROUPS));
-    EXPECT_TRUE(Enabled(bar, cmd::ID_QUICK_AUTHORS));
+class GroupsModeTest : public QuickSearchViewTest {
+protected:
+    DBRecordSet* MakeGroup(const CString& name, std::initializer_list<int> ids) {
+        DBDatabase& db = doc->GetDatabase();
+        DBRecordSet* group = db.AddGroup(name);
+        for (int id : ids) group->Add(id);
+        db.SaveGroup(group);
+        return group;
+    }
+    DBGroupView* GroupView() { return dynamic_cast<DBGroupView*>(bar.GetListView()); }
+    void Highlight(long row) {
+        host->current->view.GetGrid().ClearSelection();
+        host->current->view.GetGrid().AddRow(row);
+    }
+    // The term list's rows as "name count".
+    std::vector<CString> Terms() {
+        std::vector<CString> rows;
+        for (long r = 0; r < termKit.GetRowCount(); ++r) {
+            const CTermGridListBox::RowEntry& e = bar.GetTermList().GetRow(r);
+            rows.push_back(e.texts[0] + " " + e.texts[1]);
+        }
+        return rows;
+    }
+};
+
+TEST_F(GroupsModeTest, TheListIsAGroupViewOnTheChosenGroup) {
+    DBRecordSet* fish = MakeGroup("Fish", {0, 2});
+    MakeGroup("Apples", {1});
+    EXPECT_TRUE(Enabled(bar, cmd::ID_QUICK_GROUPS));
+    ASSERT_TRUE(bar.OnCommand(cmd::ID_QUICK_GROUPS));
+    EXPECT_EQ(bar.GetMode(), 2);
+    EXPECT_FALSE(bar.IsTermMode());
+    EXPECT_TRUE(host->barShown);
+    EXPECT_EQ(Terms(), (std::vector<CString>{"Apples 1", "Fish 2"}));
+    ASSERT_NE(GroupView(), nullptr);
+    // The main window's group view stays when its group goes.
+    EXPECT_FALSE(GroupView()->IsInGroupWindow());
+    EXPECT_EQ(host->Listed(), (std::vector<int>{1}));
+
+    // Another term: the view shares the database's own set of that group.
+    termKit.SetCurrentRow(1);
+    EXPECT_EQ(GroupView()->GetGroup(), fish);
+    EXPECT_EQ(host->Listed(), (std::vector<int>{0, 2}));
+    // Its commands act on that group.
+    Highlight(0);
+    EXPECT_TRUE(GroupView()->OnCommand(cmd::ID_GROUP_REMOVE_RECORDS));
+    EXPECT_EQ(Members(*fish), (std::vector<int>{2}));
+    EXPECT_EQ(Terms(), (std::vector<CString>{"Apples 1", "Fish 1"}));
+    EXPECT_EQ(host->Listed(), (std::vector<int>{2}));
+
+    // Back to All Records: a plain list again, the bar hidden.
+    ASSERT_TRUE(bar.OnCommand(cmd::ID_QUICK_ALL_RECORDS));
+    EXPECT_EQ(GroupView(), nullptr);
+    EXPECT_FALSE(host->barShown);
+}
+
+TEST_F(GroupsModeTest, WithoutGroupsTheListIsEmptyAndItsGroupCommandsOff) {
+    ASSERT_TRUE(bar.OnCommand(cmd::ID_QUICK_GROUPS));
+    ASSERT_NE(GroupView(), nullptr);
+    EXPECT_EQ(GroupView()->GetGroup(), nullptr);
+    EXPECT_TRUE(host->Listed().empty());
+    for (UINT id : {cmd::ID_GROUP_REMOVE_RECORDS, cmd::ID_GROUP_RENAME, cmd::ID_GROUP_DELETE}) {
+        CCmdUI state(id);
+        GroupView()->OnUpdateCommand(&state);
+        EXPECT_FALSE(state.m_bEnabled) << id;
+    }
+    // A group made elsewhere appears and is shown.
+    DBRecordSet* made = MakeGroup("New Group", {1});
+    doc->UpdateAllViews(nullptr, kHintGroupAdded);
+    EXPECT_EQ(Terms(), (std::vector<CString>{"New Group 1"}));
+    EXPECT_EQ(GroupView()->GetGroup(), made);
+    EXPECT_EQ(host->Listed(), (std::vector<int>{1}));
+}
+
+TEST_F(GroupsModeTest, DeletingOrRenamingTheGroupShownShowsTheGroupNowCurrent) {
+    MakeGroup("Alpha", {0});
+    DBRecordSet* beta = MakeGroup("Beta", {1});
+    DBRecordSet* gamma = MakeGroup("Gamma", {2});
+    ASSERT_TRUE(bar.OnCommand(cmd::ID_QUICK_GROUPS));
+    termKit.SetCurrentRow(1);
+    ASSERT_EQ(GroupView()->GetGroup(), beta);
+    int closes = 0;
+    GroupView()->SetCloseFrameHandler([&closes] { ++closes; });
+
+    // Renamed elsewhere to sort first: the names again, row 1 is now Alpha.
+    doc->GetDatabase().RenameGroup(beta, "Aardvark");
+    doc->UpdateAllViews(nullptr, kHintGroupRenamed, beta);
+    EXPECT_EQ(Terms(), (std::vector<CString>{"Aardvark 1", "Alpha 1", "Gamma 1"}));
+    EXPECT_EQ(GroupView()->GetGroup()->GetName().GetText(), "Alpha");
+    EXPECT_EQ(host->Listed(), (std::vector<int>{0}));
+
+    // Deleted by the view itself: the main window stays and shows the group
+    // now current (row 1 again: Gamma).
+    ui.messages.QueueAnswers({IDYES});
+    EXPECT_TRUE(GroupView()->OnCommand(cmd::ID_GROUP_DELETE));
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(doc->GetDatabase().FindGroup("Alpha"), nullptr);
+    EXPECT_EQ(Terms(), (std::vector<CString>{"Aardvark 1", "Gamma 1"}));
+    EXPECT_EQ(GroupView()->GetGroup(), gamma);
+    EXPECT_EQ(host->Listed(), (std::vector<int>{2}));
+
+    // The last row deleted: the current row moves up to the new last.
+    ui.messages.QueueAnswers({IDYES});
+    EXPECT_TRUE(GroupView()->OnCommand(cmd::ID_GROUP_DELETE));
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(Terms(), (std::vector<CString>{"Aardvark 1"}));
+    EXPECT_EQ(GroupView()->GetGroup(), beta);
+    EXPECT_EQ(host->Listed(), (std::vector<int>{1}));
 }
 
 TEST_F(QuickSearchViewTest, TwoMainWindowsKeepTheirOwnModes) {
@@ -243,7 +353,7 @@ TEST(QuickSearchModeItems, ChoosingAnItem) {
     };
     const Case cases[] = {
         {0, 33121, 0}, {1, 33126, 1},
-        {2, 0, 2},      // Groups: not available
+        {2, 33123, 2},  // Groups
         {3, 33122, 4},  // a separator moves to the next item
         {8, 33135, 9}, {9, 33135, 9},
         {10, 0, 10}, {-1, 0, -1},

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/core/fault_file_system.h"
@@ -39,13 +38,7 @@ TEST_F(RecordEditSaveFaults, AFailedWriteOrSyncLeavesTheRecordStoredOrStillModif
     CFaultFileSystem faults(mem);
     {
         CFileSystemScope scope(faults);
-        struct CloseFirst {
-            std::function<void()> close;
-            ~CloseFirst() { close(); }
-        } closeFirst{[this] {
-            held.clear();
-            app->CloseAllDocuments(FALSE);
-        }};
+        const ClosedAtScopeEnd closeFirst(*this);
         int run = 0;
         for (const bool newRecord : {true, false}) {
             for (const bool syncs : {false, true}) {

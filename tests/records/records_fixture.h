@@ -157,6 +157,23 @@ protected:
         if (CDocument* open = app->FindOpenDocument(path))
             open->OnCloseDocument();
     }
+    // Closes every document when it goes out of scope: under a file system
+    // installed for a test, every handle goes before that file system, also
+    // when the test ends early. Declare it after the file system's scope.
+    class ClosedAtScopeEnd {
+    public:
+        explicit ClosedAtScopeEnd(RecordsTest& test) : m_test(test) {}
+        ~ClosedAtScopeEnd() {
+            m_test.held.clear();
+            m_test.app->CloseAllDocuments(FALSE);
+        }
+        ClosedAtScopeEnd(const ClosedAtScopeEnd&) = delete;
+        ClosedAtScopeEnd& operator=(const ClosedAtScopeEnd&) = delete;
+
+    private:
+        RecordsTest& m_test;
+    };
+
     void ExpectSound(DBDatabase& db) {
         BTCheckResult data = CheckPagedFile(db, db.GetCheckTrees(false));
         BTCheckResult key = CheckPagedFile(db.GetKeyFile(), db.GetCheckTrees(true));

@@ -54,8 +54,8 @@ TEST_F(QuickSearchTest, ComboChoicesGoToTheModeTheyStandFor) {
         {0, 8, 9, true},    // the second separator to Workforms
         {4, 0, 0, false},   // back to All Records
         {0, 1, 1, false},   // Marked Records
-        {4, 2, 4, true},    // Groups is not available: the mode stays
-        {1, 2, 1, false},
+        {4, 2, 2, true},    // Groups
+        {1, 2, 2, true},
         {0, 7, 7, true},    // Keywords
     };
     for (const Case& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(QuickSearchTest, TheTermListMenuOffersTheModes) {
                                   "&Keywords", "&Workforms"}));
     emit menu.aboutToShow();
     QAction* groups = Frame().Router().Action(cmd::ID_QUICK_GROUPS);
-    EXPECT_FALSE(groups->isEnabled());
+    EXPECT_TRUE(groups->isEnabled());
     QAction* authors = Frame().Router().Action(cmd::ID_QUICK_AUTHORS);
     ASSERT_TRUE(authors->isEnabled());
     authors->trigger();

@@ -27,6 +27,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
+#include "platform/ui/command_routing.h"
 #include "storage/db/bulk_add.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
@@ -97,6 +98,16 @@ inline void MakeDatabase(const CString& path, long count, std::uint64_t seed = 7
     } catch (const CException& e) {
         FAIL() << "cannot make " << path << ": " << GetReportText(e);
     }
+}
+
+// The action of command id in menu or one of its submenus.
+inline QAction* FindMenuItem(QMenu* menu, UINT id) {
+    if (menu == nullptr) return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandId(action) == id) return action;
+        if (QAction* inner = FindMenuItem(action->menu(), id)) return inner;
+    }
+    return nullptr;
 }
 
 class RecordWindowTest : public apptest::AppTest {
