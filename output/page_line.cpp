@@ -375,6 +375,15 @@ void CPageLine::Serialize(CArchive& ar) {
     }
 }
 
+CString JoinedCellTexts(const CPageLine& line) {
+    CString text;
+    for (int i = 0; i < line.cells.GetCount(); ++i) {
+        if (i > 0) text += '|';
+        text += line.cells[i].text.GetText();
+    }
+    return text;
+}
+
 int CPageLineList::TotalHeight() const {
     int total = 0;
     for (const CPageLine& line : m_lines) total += line.Height() + line.extraSpace;

@@ -97,6 +97,9 @@ private:
     void AppendToCell(const CStyledString& piece, int width, int height);
 };
 
+// The texts of the line's cells joined by '|' (bxdb and tests show lines so).
+CString JoinedCellTexts(const CPageLine& line);
+
 // The lines of a page, top to bottom, held by value.
 class CPageLineList {
 public:
