@@ -145,6 +145,9 @@ TEST(CPageLine, SuperscriptIsDrawnSmallerAndRaisedByAThirdOfTheLine) {
     EXPECT_EQ(PageFontHeight(sup.font), 139);  // lfHeight -139
     EXPECT_EQ(sup.y, kTop + 192 - 240 / 3);
     EXPECT_EQ(sup.x, L + 6 * 120);
+    // One font a key: the body's, and the superscript's own (its line
+    // metrics come from the body's full-size font).
+    EXPECT_EQ(doc.Composer().Fonts().GetCount(), 2);
 }
 
 TEST(CPageLine, LineSpacingAndSpaceAfterAddBelowTheLine) {
