@@ -110,4 +110,30 @@ TEST(Pagination, RandomDocumentsKeepEveryRule) {
     }
 }
 
+// Pages one to three lines high: the moves give way, composition ends, and
+// every character is still composed once, in order, with no empty page.
+TEST(Pagination, RandomDocumentsOnPagesOfAFewLines) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        Document doc = RandomDocument(random);
+        Composition run;
+        int lines = static_cast<int>(seed % 3) + 1;
+        run.writer.page.bottomMargin = 15840 - 1440 - 240 * lines;
+        run.writer.page.para.spaceAfter = static_cast<int>(seed % 2);
+        run.Compose(doc.text);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string letters;
+        for (int p = 0; p < run.Composer().PageCount(); ++p) {
+            const CStyledPage page = run.Composer().GetPage(p);
+            ASSERT_GE(page.lines.GetCount(), 1) << "page " << p;
+            for (const CPageLine& line : page.lines) {
+                for (char c : JoinedCellTexts(line)) {
+                    if (c != ' ' && c != '|') letters += c;
+                }
+            }
+        }
+        EXPECT_EQ(letters, doc.letters);
+    }
+}
+
 }  // namespace
