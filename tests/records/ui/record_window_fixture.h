@@ -100,16 +100,6 @@ inline void MakeDatabase(const CString& path, long count, std::uint64_t seed = 7
     }
 }
 
-// The action of command id in menu or one of its submenus.
-inline QAction* FindMenuItem(QMenu* menu, UINT id) {
-    if (menu == nullptr) return nullptr;
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandId(action) == id) return action;
-        if (QAction* inner = FindMenuItem(action->menu(), id)) return inner;
-    }
-    return nullptr;
-}
-
 class RecordWindowTest : public apptest::AppTest {
 protected:
     // Starts the program with the database windows.
