@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "framework/ui/qt_text.h"
+
 namespace {
 
 constexpr int kVirtualPrinterDpi = 1200;
@@ -38,19 +40,22 @@ std::unique_ptr<QPrinter> CreateProgramPrinter(const QString& pdfPath) {
     return CreateVirtualPrinter(pdfPath);
 }
 
-CQtPrinterGeometry PrinterGeometryOf(const QPrinter& printer) {
+CPrinterGeometry PrinterGeometryOf(const QPrinter& printer) {
     const int dpi = printer.resolution();
     const QPageLayout layout = printer.pageLayout();
     const QRect paint = layout.paintRectPixels(dpi);
     const QRect full = layout.fullRectPixels(dpi);
-    CQtPrinterGeometry g;
+    CPrinterGeometry g;
+    g.isPdf = printer.outputFormat() == QPrinter::PdfFormat;
+    g.name = g.isPdf ? CString("PDF") : FromQString(printer.printerName());
+    g.paperName = FromQString(layout.pageSize().key());
     g.dpiX = dpi;
     g.dpiY = dpi;
-    g.width = paint.width();
-    g.height = paint.height();
+    g.horzRes = paint.width();
+    g.vertRes = paint.height();
     g.offsetX = paint.left() - full.left();
     g.offsetY = paint.top() - full.top();
-    g.paperWidth = full.width();
-    g.paperHeight = full.height();
+    g.physWidth = full.width();
+    g.physHeight = full.height();
     return g;
 }

@@ -2,7 +2,8 @@
 // The printers pages are printed on.
 //
 // - The virtual printer: a PDF file on US Letter with no unprintable gaps
-//   (the paint rect is the whole sheet), at 1200 dots an inch. Tests,
+//   (the paint rect is the whole sheet), at 1200 dots an inch: the
+//   geometry of VirtualDefaultPrinter. Tests,
 //   bxprint and a machine without a printer use it.
 // - The system's default printer (through the print system's list), when
 //   there is one.
@@ -14,6 +15,8 @@
 #include <memory>
 
 #include <QString>
+
+#include "output/printer_geometry.h"
 
 class QPrinter;
 
@@ -27,14 +30,7 @@ std::unique_ptr<QPrinter> CreateDefaultPrinterDC();
 // writing pdfPath.
 std::unique_ptr<QPrinter> CreateProgramPrinter(const QString& pdfPath);
 
-// Where a printer's printable area lies, in device pixels.
-struct CQtPrinterGeometry {
-    int dpiX = 0, dpiY = 0;    // device pixels an inch
-    int width = 0, height = 0;  // the printable area (HORZRES, VERTRES)
-    int offsetX = 0, offsetY = 0;  // its corner from the paper's (the printing offset)
-    int paperWidth = 0, paperHeight = 0;  // the whole sheet (the physical page size)
-};
-
-// The geometry of printer's current page layout: the paint rect and the
-// gaps to the full rect.
-CQtPrinterGeometry PrinterGeometryOf(const QPrinter& printer);
+// The geometry of printer's current page layout: the paint rect (the
+// printable area) and the gaps to the full rect (the paper), in device
+// pixels at the printer's resolution; its name and the paper's.
+CPrinterGeometry PrinterGeometryOf(const QPrinter& printer);
