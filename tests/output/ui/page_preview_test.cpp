@@ -1,0 +1,174 @@
+// The preview over a page source: it composes only the pages it shows and
+// never a page twice, Previous and Next follow the count and completeness in
+// one-page and two-page mode, the three zoom states scale the sheets (with
+// screenshots of each), and an error is reported once and stops composing.
+
+#include "output/ui/page_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "output/ui/qt_text_measurer.h"
+#include "tests/framework/ui/app_test_fixture.h"
+#include "tests/output/ui/counting_page_source.h"
+#include "tests/support/scripted_ui.h"
+
+namespace {
+
+struct PagePreview : ::testing::Test {
+    QtTextMeasurer measurer;
+    bxtest::ScriptedMessageBox messages;
+    bxtest::ScopedMessageBox messageScope{messages};
+
+    std::unique_ptr<CPagePreviewWidget> Open(IPageSource& source) {
+        auto preview = std::make_unique<CPagePreviewWidget>(source, measurer);
+        preview->resize(1000, 760);
+        preview->show();
+        QCoreApplication::processEvents();
+        return preview;
+    }
+    // Paints the preview as the screen would (the sheets draw their pages).
+    static QPixmap Paint(CPagePreviewWidget& preview) {
+        QCoreApplication::processEvents();
+        return preview.grab();
+    }
+    // The pages drawn, a page painted again in a row counted once.
+    static std::vector<int> Drawn(const CCountingPageSource& source) {
+        std::vector<int> pages;
+        for (int page : source.drawn) {
+            if (pages.empty() || pages.back() != page) pages.push_back(page);
+        }
+        return pages;
+    }
+    static void Expect(const CPagePreviewWidget& p, int page, int shown, bool prev, bool next) {
+        EXPECT_EQ(p.CurrentPage(), page);
+        EXPECT_EQ(p.PagesShown(), shown);
+        EXPECT_EQ(p.PreviousButton()->isEnabled(), prev) << "page " << page;
+        EXPECT_EQ(p.NextButton()->isEnabled(), next) << "page " << page;
+    }
+};
+
+TEST_F(PagePreview, ShowsPageOneOfALongDocumentHavingComposedTwoPages) {
+    CCountingPageSource source(10000);
+    auto preview = Open(source);
+    Paint(*preview);
+    EXPECT_LE(source.ComposedPages(), 2);
+    EXPECT_EQ(Drawn(source), (std::vector<int>{1}));
+    Expect(*preview, 1, 1, false, true);
+
+    // Next, Next, Previous, back to page 1: drawn again from what was
+    // composed, nothing composed twice, nothing composed past page 4.
+    for (QPushButton* button : {preview->NextButton(), preview->NextButton(), preview->PreviousButton(),
+                                preview->PreviousButton()}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        Paint(*preview);
+    }
+    Expect(*preview, 1, 1, false, true);
+    EXPECT_EQ(Drawn(source), (std::vector<int>{1, 2, 3, 2, 1}));
+    EXPECT_EQ(source.ComposedPages(), 4);
+    EXPECT_FALSE(source.AnyComposedTwice());
+    EXPECT_FALSE(source.IsComplete());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(PagePreview, PreviousAndNextFollowTheCountAndCompleteness) {
+    {
+        // One page (an empty document keeps its page): nowhere to go.
+        CCountingPageSource source(1);
+        auto preview = Open(source);
+        Expect(*preview, 1, 1, false, false);
+        preview->NextPage();
+        Expect(*preview, 1, 1, false, false);
+    }
+    {
+        CCountingPageSource source(2);
+        auto preview = Open(source);
+        Expect(*preview, 1, 1, false, true);
+        preview->NextPage();
+        Expect(*preview, 2, 1, true, false);
+        // Asking past the end shows the last page.
+        preview->GoToPage(9);
+        Expect(*preview, 2, 1, true, false);
+    }
+    {
+        // Two pages side by side: Next while a page after the second shown
+        // may exist.
+        CCountingPageSource source(3);
+        auto preview = Open(source);
+        QTest::mouseClick(preview->PagesButton(), Qt::LeftButton);
+        EXPECT_TRUE(preview->TwoPages());
+        Expect(*preview, 1, 2, false, true);
+        preview->NextPage();
+        Expect(*preview, 2, 2, true, false);
+        Paint(*preview);
+        EXPECT_EQ(std::vector<int>(source.drawn.end() - 2, source.drawn.end()), (std::vector<int>{2, 3}));
+        // Back to one page on the last page.
+        preview->SetTwoPages(false);
+        preview->NextPage();
+        Expect(*preview, 3, 1, true, false);
+        EXPECT_FALSE(source.AnyComposedTwice());
+    }
+}
+
+TEST_F(PagePreview, ThreeZoomStatesWithScreenshots) {
+    CCountingPageSource source(40);
+    auto preview = Open(source);
+    preview->SetTwoPages(true);
+    const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    struct State {
+        int zoom;
+        const char* file;
+    };
+    const State states[] = {{CPagePreviewWidget::kWholePage, "page_preview_whole_page.png"},
+                            {CPagePreviewWidget::kHalfWay, "page_preview_half_way.png"},
+                            {CPagePreviewWidget::kActualSize, "page_preview_actual_size.png"}};
+    double lastScale = 0;
+    for (const State& state : states) {
+        preview->SetZoomState(state.zoom);
+        EXPECT_EQ(preview->ZoomState(), state.zoom);
+        EXPECT_GT(preview->Scale(), lastScale);
+        lastScale = preview->Scale();
+        EXPECT_EQ(preview->ZoomInButton()->isEnabled(), state.zoom < 2);
+        EXPECT_EQ(preview->ZoomOutButton()->isEnabled(), state.zoom > 0);
+        const QPixmap shot = Paint(*preview);
+        ASSERT_TRUE(shot.save(folder + "/" + state.file));
+    }
+    // Actual size is the screen's inch; the whole page fits the window.
+    EXPECT_DOUBLE_EQ(lastScale, preview->logicalDpiX() / 1440.0);
+    preview->SetZoomState(CPagePreviewWidget::kWholePage);
+    const QSize area = preview->ScrollArea()->viewport()->size();
+    const RECT paper = source.PaperRect();
+    EXPECT_LE(paper.Height() * preview->Scale(), area.height());
+    EXPECT_LE(2 * paper.Width() * preview->Scale(), area.width());
+    // Zooming composes nothing.
+    EXPECT_EQ(source.ComposedPages(), 3);
+    preview->ZoomIn();
+    preview->ZoomIn();
+    preview->ZoomIn();
+    EXPECT_EQ(preview->ZoomState(), CPagePreviewWidget::kActualSize);
+    EXPECT_EQ(source.ComposedPages(), 3);
+}
+
+TEST_F(PagePreview, AnErrorIsReportedOnceAndStopsComposing) {
+    CCountingPageSource source(10);
+    source.failAtPage = 3;  // page 2 cannot be made final
+    auto preview = Open(source);
+    Expect(*preview, 1, 1, false, true);
+    preview->NextPage();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    // Page 1 stays; nothing more is asked of the source.
+    Expect(*preview, 1, 1, false, false);
+    const int calls = source.makeFinalCalls;
+    preview->NextPage();
+    preview->GoToPage(5);
+    Paint(*preview);
+    EXPECT_EQ(source.makeFinalCalls, calls);
+    EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+}  // namespace
