@@ -55,12 +55,12 @@ public:
 
     int PageCount() const override;
     BOOL IsComplete() const override { return m_bComplete; }
-    bool MakePageFinal(int page) override;
-    void DrawPage(int page, IPageCanvas& canvas) override { PrintPage(canvas, page); }
+    bool MakePageFinal(int pageNumber) override;
+    void DrawPage(int pageNumber, IPageCanvas& canvas) override { PrintPage(canvas, pageNumber); }
     RECT PaperRect() const override;
 
-    // Draws page (from 1) with its page number; the page must be stored.
-    void PrintPage(IPageCanvas& canvas, int page);
+    // Draws page pageNumber (from 1) with its number; it must be stored.
+    void PrintPage(IPageCanvas& canvas, int pageNumber);
     // The text area of the run, in page coordinates.
     const RECT& TextArea() const { return m_textArea; }
     // The composer, for tests and bxdb.
@@ -68,7 +68,7 @@ public:
 
 private:
     void FlushPending();
-    void DrawPageNumber(IPageCanvas& canvas, int page, bool atTop);
+    void DrawPageNumber(IPageCanvas& canvas, int pageNumber, bool atTop);
 
     BOOL m_bComplete = FALSE;
     CStyledString* m_pending;
@@ -79,4 +79,8 @@ private:
     RECT m_textArea;
     BOOL m_bLineBreakMode = FALSE;
     int m_savedFirstIndent = 0;
+    // The font of page numbers: made on first use, it keeps the face and
+    // size of the first number drawn.
+    CPageFontKey m_numberFont;
+    BOOL m_bNumberFontMade = FALSE;
 };
