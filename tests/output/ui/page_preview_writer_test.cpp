@@ -11,34 +11,10 @@
 #include "output/page_writer.h"
 #include "output/ui/page_preview.h"
 #include "output/ui/qt_text_measurer.h"
+#include "tests/output/ui/paragraph_feed.h"
 #include "tests/support/scripted_ui.h"
 
 namespace {
-
-class ParagraphFeed : public IPageFeed {
-public:
-    ParagraphFeed(CPageWriter& writer, int count) : m_writer(writer), m_count(count) {}
-    bool Next() override {
-        if (m_fed == m_count) {
-            if (!m_ended) {
-                m_ended = true;
-                m_writer.EndBody();
-                m_writer.EndDocument();
-            }
-            return false;
-        }
-        const std::string text = "Paragraph " + std::to_string(++m_fed) + " of the long document.\r";
-        m_writer.Write(text.data(), static_cast<int>(text.size()));
-        return true;
-    }
-    int Fed() const { return m_fed; }
-
-private:
-    CPageWriter& m_writer;
-    int m_count;
-    int m_fed = 0;
-    bool m_ended = false;
-};
 
 TEST(PagePreviewOverThePageWriter, TenThousandParagraphsShowPageOneFromTwoComposedPages) {
     bxtest::ScriptedMessageBox messages;
@@ -49,7 +25,7 @@ TEST(PagePreviewOverThePageWriter, TenThousandParagraphsShowPageOneFromTwoCompos
     writer.BeginDocument();
     writer.para = writer.page.para;
     writer.BeginBody();
-    ParagraphFeed feed(writer, 10000);
+    CParagraphFeed feed(writer, 10000);
     writer.SetFeed(&feed);
 
     CPagePreviewWidget preview(writer, measurer);

@@ -19,7 +19,11 @@
 #include "output/ui/printer_setup.h"
 #include "output/ui/qt_text_measurer.h"
 #include "platform/core/exceptions.h"
+#include "output/page_writer.h"
+#include "platform/core/fault_file_system.h"
+#include "platform/core/mem_file_system.h"
 #include "tests/output/ui/counting_page_source.h"
+#include "tests/output/ui/paragraph_feed.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,6 +87,48 @@ TEST_F(PrintLoop, AnErrorStoringAPageStopsPrintingWithOneReport) {
     EXPECT_EQ(source.drawn, (std::vector<int>{1}));
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_NE(messages.Messages()[0].text.find("bxpages"), CString::npos) << messages.Messages()[0].text;
+}
+
+// The page writer composing on the Qt measurer, its page file failing at
+// write n = 1, 2, ...: each failure stops printing with one report before
+// the page it spoils is drawn, and the run leaves no page file behind.
+TEST_F(PrintLoop, AFailedPageWriteStopsThePageWritersPrintingEveryTime) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        CMemFileSystem mem;
+        CFaultFileSystem faults(mem);
+        CFileSystemScope scope(faults);
+        messages.Clear();
+        CPageWriter writer;
+        CParagraphFeed feed(writer, 150);
+        writer.SetFeed(&feed);
+        faults.FailWrite(n, ENOSPC);
+        const CPrintResult result = BeginAndPrint(*printer, writer, measurer, [&](const CPrinterGeometry& g) {
+            writer.BeginPrinting(measurer, g);
+            CStringArray during;
+            mem.ListFolder("/tmp", during);
+            EXPECT_EQ(during.size(), 1u);  // the page file
+            writer.BeginDocument();
+            writer.para = writer.page.para;
+            writer.BeginBody();
+        });
+        const int stored = writer.PageCount();
+        writer.EndPrinting();
+        CStringArray left;
+        mem.ListFolder("/tmp", left);
+        EXPECT_TRUE(left.empty()) << n;
+        if (!result.failed) {
+            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_EQ(result.pagesPrinted, stored);
+            EXPECT_GE(stored, 3);
+            break;
+        }
+        ++failures;
+        ASSERT_EQ(messages.Messages().size(), 1u) << n;
+        EXPECT_LT(result.pagesPrinted, 4) << n;
+        ASSERT_LT(n, 100);
+    }
+    EXPECT_GE(failures, 3);
 }
 
 TEST_F(PrintLoop, AFailingStartPrintsNothing) {
