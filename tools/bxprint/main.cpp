@@ -11,6 +11,9 @@
 // Last stdout line "pages: N". A bad command line or script: "error: ..."
 // on stderr, exit 2, and OUT is not made. An error while printing is
 // reported on stderr, exit 1.
+//
+// bxprint --preview SCRIPT shows the document in the preview window instead
+// (on the display; it composes only the pages it shows).
 
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <QPrinter>
 
 #include "output/page_writer.h"
+#include "output/ui/page_preview.h"
 #include "output/ui/print_loop.h"
 #include "output/ui/printer_setup.h"
 #include "output/ui/qt_text_measurer.h"
@@ -80,13 +84,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const bool preview = argc == 3 && std::string(argv[1]) == "--preview";
+    if (!preview) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     if (argc != 3) {
-        std::cerr << "usage: bxprint SCRIPT OUT.pdf\n";
+        std::cerr << "usage: bxprint SCRIPT OUT.pdf | bxprint --preview SCRIPT\n";
         return 2;
     }
-    const std::string scriptPath = argv[1];
+    const std::string scriptPath = argv[preview ? 2 : 1];
     const QString outPath = QString::fromLocal8Bit(argv[2]);
 
     CPageWriter writer;
@@ -110,6 +115,23 @@ int main(int argc, char** argv) {
     QtTextMeasurer measurer;
     ScriptFeed feed(writer, actions);
     writer.SetFeed(&feed);
+    if (preview) {
+        int status = 0;
+        try {
+            writer.BeginPrinting(measurer, VirtualDefaultPrinter());
+            CPagePreviewWidget window(writer, measurer);
+            window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
+            window.resize(1000, 800);
+            window.show();
+            status = app.exec();
+        } catch (const CException& e) {
+            ReportException(e);
+            status = 1;
+        }
+        writer.EndPrinting();
+        ui::SetMessageBox(previous);
+        return status;
+    }
     auto printer = CreateVirtualPrinter(outPath);
     const CPrintResult result = BeginAndPrint(*printer, writer, measurer, [&](const CPrinterGeometry& geometry) {
         writer.BeginPrinting(measurer, geometry);
