@@ -7,6 +7,7 @@
 // The archive form of a cell is part of the temporary page file
 // (styled_page.h describes it whole).
 
+#include <deque>
 #include <vector>
 
 #include "output/page_canvas.h"
@@ -35,7 +36,7 @@ public:
     ITextMeasurer* GetMeasurer() const { return m_measurer; }
 
     // The font of key, created (its metrics measured) and appended when the
-    // list does not hold it yet.
+    // list does not hold it yet. The reference stays valid until RemoveAll.
     const CPageFont& Lookup(const CPageFontKey& key);
     // The advance of text in the font of key.
     int Measure(const CPageFontKey& key, const char* text, int length);
@@ -45,7 +46,7 @@ public:
 
 private:
     ITextMeasurer* m_measurer = nullptr;
-    std::vector<CPageFont> m_fonts;
+    std::deque<CPageFont> m_fonts;  // references stay valid as fonts are added
     int m_last = -1;  // index of the font found last
 };
 

@@ -200,41 +200,12 @@ int CPageLine::LayoutText(CStyledString& text, const CParaFormat& para, int stat
         int width = MeasureRange(text, pos, trimmed, fonts);
         chunkHeight = MeasureHeight(text, pos, trimmed, fonts);
         bool lineEmpty = cells.IsEmpty() && cell.text.IsEmpty();
-        // An empty chunk on an empty line always fits: otherwise a line that
-        // starts right of its limit would give up the same chunk for ever.
-        if (x + width <= rightLimit || (trimmed == pos && lineEmpty)) {
-            AppendToCell(text.Mid(pos, trimmed - pos), width, chunkHeight);
-            char last = chars[static_cast<std::size_t>(chunkEnd - 1)];
-            switch (last) {
-                case '\n':
-                    text.Empty();
-                    return Finish(para, area, 1);
-                case '\r':
-                    text.Empty();
-                    return Finish(para, area, 2);
-                case '\f':
-                    text.Empty();
-                    Finish(para, area, 2);
-                    return kLayoutPageFull;
-                case '\t': {
-                    endKind = 3;
-                    if (activeTab >= 0 && tabTypes[activeTab] == 2 &&
-                        tabPositions[activeTab] - tabStartX >= cell.rect.Width()) {
-                        cell.rect.Offset(tabPositions[activeTab] - cell.rect.right, 0);
-                    }
-                    x = cell.rect.right;
-                    cells.AddTail(cell);
-                    StartCell(0);
-                    text.Empty();
-                    return kLayoutTab;
-                }
-                default:
-                    x += width;
-                    pos = chunkEnd;
-                    continue;
-            }
+        if (x + width <= rightLimit) {
+            int result = PlaceChunk(text, pos, trimmed, chunkEnd, width, chunkHeight, para, area);
+            if (result >= 0) return result;
+            pos = chunkEnd;
+            continue;
         }
-
         // The chunk does not fit: break it at the last run of spaces and
         // slashes whose text up to its first character fits.
         int scan = trimmed;
@@ -270,8 +241,8 @@ int CPageLine::LayoutText(CStyledString& text, const CParaFormat& para, int stat
             text = text.Mid(pos);
             return result;
         }
-        // A word longer than the line: as many characters as fit, at least
-        // one.
+        // A word longer than the line: as many characters as fit, each
+        // measured alone, at least one.
         int count = 0;
         int used = 0;
         for (int k = pos; k < trimmed; ++k) {
@@ -280,14 +251,55 @@ int CPageLine::LayoutText(CStyledString& text, const CParaFormat& para, int stat
             used += w;
             ++count;
         }
-        if (count == 0) {
+        if (count == 0 && trimmed > pos) {
             count = 1;
             used = MeasureRange(text, pos, pos + 1, fonts);
+        }
+        if (pos + count >= trimmed) {
+            // That is the whole chunk (a line whose limit lies left of its
+            // start, or a chunk of nothing but control characters): it is
+            // placed as one that fits, so its CR still ends the paragraph
+            // and an empty chunk cannot be given up for ever.
+            int result = PlaceChunk(text, pos, trimmed, chunkEnd, used, chunkHeight, para, area);
+            if (result >= 0) return result;
+            pos = chunkEnd;
+            continue;
         }
         AppendToCell(text.Mid(pos, count), used, MeasureHeight(text, pos, pos + count, fonts));
         int result = Finish(para, area, 1);
         text = text.Mid(pos + count);
         return result;
+    }
+}
+
+int CPageLine::PlaceChunk(CStyledString& text, int pos, int trimmed, int chunkEnd, int width, int height,
+                          const CParaFormat& para, const RECT& area) {
+    AppendToCell(text.Mid(pos, trimmed - pos), width, height);
+    switch (text.GetText()[static_cast<std::size_t>(chunkEnd - 1)]) {
+        case '\n':
+            text.Empty();
+            return Finish(para, area, 1);
+        case '\r':
+            text.Empty();
+            return Finish(para, area, 2);
+        case '\f':
+            text.Empty();
+            Finish(para, area, 2);
+            return kLayoutPageFull;
+        case '\t':
+            endKind = 3;
+            if (activeTab >= 0 && tabTypes[activeTab] == 2 &&
+                tabPositions[activeTab] - tabStartX >= cell.rect.Width()) {
+                cell.rect.Offset(tabPositions[activeTab] - cell.rect.right, 0);
+            }
+            x = cell.rect.right;
+            cells.AddTail(cell);
+            StartCell(0);
+            text.Empty();
+            return kLayoutTab;
+        default:
+            x += width;
+            return -1;
     }
 }
 
@@ -373,6 +385,15 @@ void CPageLine::Serialize(CArchive& ar) {
         activeTab = -1;
         tabStartX = 0;
     }
+}
+
+CString JoinedCellTexts(const CPageLine& line) {
+    CString text;
+    for (int i = 0; i < line.cells.GetCount(); ++i) {
+        if (i > 0) text += '|';
+        text += line.cells[i].text.GetText();
+    }
+    return text;
 }
 
 int CPageLineList::TotalHeight() const {

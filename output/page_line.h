@@ -95,7 +95,15 @@ private:
     void SetTabStops(const CParaFormat& para, int left, int right);
     void StartCell(int alignment);
     void AppendToCell(const CStyledString& piece, int width, int height);
+    // Appends the chunk text[pos, trimmed) whole; its last character
+    // (text[chunkEnd - 1]) decides how the line goes on. Returns the layout
+    // result, or -1 when the line stays open for the next chunk.
+    int PlaceChunk(CStyledString& text, int pos, int trimmed, int chunkEnd, int width, int height,
+                   const CParaFormat& para, const RECT& area);
 };
+
+// The texts of the line's cells joined by '|' (bxdb and tests show lines so).
+CString JoinedCellTexts(const CPageLine& line);
 
 // The lines of a page, top to bottom, held by value.
 class CPageLineList {

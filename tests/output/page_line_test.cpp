@@ -54,6 +54,22 @@ TEST(CPageLine, AWordThatDoesNotFitAfterOtherTextMovesWhole) {
     EXPECT_EQ(second.cells[0].text.GetRuns()[0].flags, kStyleBold);
 }
 
+// Indents that leave no room: every character takes a line, and the
+// paragraph still ends at its CR (the CR is never placed as a character).
+TEST(CPageLine, IndentsPastTheRightEdgeStillEndTheParagraph) {
+    Composition doc;
+    doc.Begin();
+    doc.writer.para.rightIndent = 9000;  // the limit lies left of L
+    doc.Write("abc\r");
+    doc.writer.para.rightIndent = 0;
+    doc.Write("next\r");
+    doc.End();
+    const CStyledPage& page = doc.Composer().GetPage(0);
+    EXPECT_EQ(doc.AllLines(), (std::vector<std::string>{"a", "b", "c", "next"}));
+    EXPECT_EQ(page.lines[2].endKind, 2);
+    EXPECT_EQ(page.lines[3].kind, 2);
+}
+
 TEST(CPageLine, TabStopsFromTheParagraphTheIndentAndEvery720) {
     CParaFormat para;
     para.leftIndent = 2160;
@@ -129,6 +145,9 @@ TEST(CPageLine, SuperscriptIsDrawnSmallerAndRaisedByAThirdOfTheLine) {
     EXPECT_EQ(PageFontHeight(sup.font), 139);  // lfHeight -139
     EXPECT_EQ(sup.y, kTop + 192 - 240 / 3);
     EXPECT_EQ(sup.x, L + 6 * 120);
+    // One font a key: the body's, and the superscript's own (its line
+    // metrics come from the body's full-size font).
+    EXPECT_EQ(doc.Composer().Fonts().GetCount(), 2);
 }
 
 TEST(CPageLine, LineSpacingAndSpaceAfterAddBelowTheLine) {

@@ -16,15 +16,7 @@
 
 namespace pagetest {
 
-// The texts of a line's cells joined by '|'.
-inline std::string LineText(const CPageLine& line) {
-    std::string text;
-    for (int i = 0; i < line.cells.GetCount(); ++i) {
-        if (i > 0) text += '|';
-        text += line.cells[i].text.GetText();
-    }
-    return text;
-}
+inline std::string LineText(const CPageLine& line) { return JoinedCellTexts(line); }
 
 // A paragraph that wraps at spaces into exactly lines lines: nine words of
 // seven letters a line (the ninth word's space falls on the 72nd column and

@@ -8,10 +8,7 @@
 // (or with "none") the table is empty. --page-numbers asks the RTF writer for
 // page numbers as a saved bibliography does.
 //
-// SCRIPT: the document script of write_script.h.
-// The document is driven in the writers' calling order: the page, the
-// document's beginning, the paragraph format from the page, the body's
-// beginning, the lines, the body's end, the document's end.
+// SCRIPT: the script of writer_script.h.
 //
 // Last stdout line "bytes: N" (OUT's size). A bad command line or script:
 // "error: line K: ..." (or "error: ..."), exit 2, and OUT is not made.
@@ -33,7 +30,7 @@
 #include "platform/core/file.h"
 #include "platform/core/utf8.h"
 #include "tools/bxdb/db_commands.h"
-#include "tools/bxdb/write_script.h"
+#include "tools/bxdb/writer_script.h"
 
 namespace bxdb {
 
@@ -114,9 +111,9 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err) {
         err << "error: cannot read " << positional[1] << "\n";
         return 2;
     }
-    std::vector<WriteAction> actions;
+    std::vector<Action> actions;
     try {
-        ReadWriteScript(script, writer->page, actions);
+        ReadWriterScript(script, writer->page, actions);
     } catch (const ScriptError& e) {
         err << "error: " << e.message << "\n";
         return 2;
@@ -125,12 +122,7 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err) {
     try {
         auto* fileWriter = dynamic_cast<CFileOutputWriter*>(writer.get());
         if (fileWriter != nullptr) fileWriter->OpenFile(outPath.c_str());
-        writer->BeginDocument();
-        writer->para = writer->page.para;
-        writer->BeginBody();
-        for (const WriteAction& action : actions) action(*writer);
-        writer->EndBody();
-        writer->EndDocument();
+        RunWriterScript(*writer, actions);
     } catch (const CException&) {
         err << "error: cannot write " << outPath << "\n";
         return 2;

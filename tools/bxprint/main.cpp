@@ -33,7 +33,7 @@
 #include "platform/core/report.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
-#include "tools/bxdb/write_script.h"
+#include "tools/bxdb/writer_script.h"
 
 namespace {
 
@@ -46,39 +46,6 @@ public:
         return IDOK;
     }
     int shown = 0;
-};
-
-// Feeds the script's document to the writer in the writers' calling order,
-// one action at a time, as a bibliography job feeds entries.
-class ScriptFeed : public IPageFeed {
-public:
-    ScriptFeed(COutputWriter& writer, const std::vector<bxdb::WriteAction>& actions)
-        : m_writer(writer), m_actions(actions) {}
-
-    bool Next() override {
-        if (m_ended) return false;
-        if (!m_begun) {
-            m_begun = true;
-            m_writer.BeginDocument();
-            m_writer.para = m_writer.page.para;
-            m_writer.BeginBody();
-        }
-        if (m_next < m_actions.size()) {
-            m_actions[m_next++](m_writer);
-            return true;
-        }
-        m_ended = true;
-        m_writer.EndBody();
-        m_writer.EndDocument();
-        return false;
-    }
-
-private:
-    COutputWriter& m_writer;
-    const std::vector<bxdb::WriteAction>& m_actions;
-    std::size_t m_next = 0;
-    bool m_begun = false;
-    bool m_ended = false;
 };
 
 }  // namespace
@@ -95,7 +62,7 @@ int main(int argc, char** argv) {
     const QString outPath = QString::fromLocal8Bit(argv[2]);
 
     CPageWriter writer;
-    std::vector<bxdb::WriteAction> actions;
+    std::vector<bxdb::Action> actions;
     {
         std::ifstream script(scriptPath, std::ios::binary);
         if (!script) {
@@ -103,7 +70,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         try {
-            bxdb::ReadWriteScript(script, writer.page, actions);
+            bxdb::ReadWriterScript(script, writer.page, actions);
         } catch (const bxdb::ScriptError& e) {
             std::cerr << "error: " << e.message << "\n";
             return 2;
@@ -113,7 +80,7 @@ int main(int argc, char** argv) {
     StderrMessageBox messages;
     IMessageBox* previous = ui::SetMessageBox(&messages);
     QtTextMeasurer measurer;
-    ScriptFeed feed(writer, actions);
+    bxdb::CScriptFeed feed(writer, actions);
     writer.SetFeed(&feed);
     if (preview) {
         int status = 0;

@@ -1,12 +1,11 @@
-#include "tools/bxdb/write_script.h"
+#include "tools/bxdb/writer_script.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <sstream>
 
-#include "output/font_spec.h"
 #include "platform/core/utf8.h"
+#include "tools/bxdb/db_commands.h"
 
 namespace bxdb {
 
@@ -14,10 +13,7 @@ namespace {
 
 int Number(const std::string& text, const std::string& what) {
     long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto parsed = std::from_chars(text.data(), end, value);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || value < -1000000000 ||
-        value > 1000000000) {
+    if (!ParseNumber(text, value) || value < -1000000000 || value > 1000000000) {
         throw ScriptError{"bad number for " + what + ": " + text};
     }
     return static_cast<int>(value);
@@ -165,7 +161,7 @@ std::function<void(CParaFormat&)> ParaChange(const std::string& rest) {
 
 }  // namespace
 
-void ReadWriteScript(std::istream& in, CPageSetup& page, std::vector<WriteAction>& actions) {
+void ReadWriterScript(std::istream& in, CPageSetup& page, std::vector<Action>& actions) {
     bool textSeen = false;
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
@@ -202,6 +198,31 @@ void ReadWriteScript(std::istream& in, CPageSetup& page, std::vector<WriteAction
             throw ScriptError{"line " + std::to_string(lineNumber) + ": " + e.message};
         }
     }
+}
+
+
+void RunWriterScript(COutputWriter& writer, const std::vector<Action>& actions) {
+    CScriptFeed feed(writer, actions);
+    while (feed.Next()) {
+    }
+}
+
+bool CScriptFeed::Next() {
+    if (m_bEnded) return false;
+    if (!m_bBegun) {
+        m_bBegun = true;
+        m_writer.BeginDocument();
+        m_writer.para = m_writer.page.para;
+        m_writer.BeginBody();
+    }
+    if (m_next < m_actions.size()) {
+        m_actions[m_next++](m_writer);
+        return true;
+    }
+    m_bEnded = true;
+    m_writer.EndBody();
+    m_writer.EndDocument();
+    return false;
 }
 
 }  // namespace bxdb
