@@ -112,6 +112,23 @@ TEST_F(PagePreview, PreviousAndNextFollowTheCountAndCompleteness) {
         Expect(*preview, 3, 1, true, false);
         EXPECT_FALSE(source.AnyComposedTwice());
     }
+    {
+        // The keys page and zoom; starting again shows page 1.
+        CCountingPageSource source(5);
+        auto preview = Open(source);
+        QTest::keyClick(preview.get(), Qt::Key_PageDown);
+        QTest::keyClick(preview.get(), Qt::Key_PageDown);
+        Expect(*preview, 3, 1, true, true);
+        QTest::keyClick(preview.get(), Qt::Key_PageUp);
+        Expect(*preview, 2, 1, true, true);
+        QTest::keyClick(preview.get(), Qt::Key_Plus);
+        EXPECT_EQ(preview->ZoomState(), CPagePreviewWidget::kHalfWay);
+        QTest::keyClick(preview.get(), Qt::Key_Minus);
+        EXPECT_EQ(preview->ZoomState(), CPagePreviewWidget::kWholePage);
+        preview->Restart();
+        Expect(*preview, 1, 1, false, true);
+        EXPECT_FALSE(source.AnyComposedTwice());
+    }
 }
 
 TEST_F(PagePreview, ThreeZoomStatesWithScreenshots) {

@@ -153,6 +153,21 @@ TEST_F(PrintLoop, AFailingStartPrintsNothing) {
     EXPECT_TRUE(source.drawn.empty());
 }
 
+TEST_F(PrintLoop, ThePrintDialogsOkBeginsOnThePrinterAndPrints) {
+    CCountingPageSource source(2);
+    bool begun = false;
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    const CPrintResult result =
+        PrintWithDialog(nullptr, *printer, source, measurer, [&](const CPrinterGeometry&) { begun = true; });
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(begun);
+    EXPECT_EQ(source.drawn, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+}
+
 TEST_F(PrintLoop, ThePrintDialogsCancelPrintsNothing) {
     CCountingPageSource source(2);
     bool begun = false;
