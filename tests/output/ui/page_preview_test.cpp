@@ -1,19 +1,17 @@
 // The preview over a page source: it composes only the pages it shows and
 // never a page twice, Previous and Next follow the count and completeness in
-// one-page and two-page mode, the three zoom states scale the sheets (with
-// screenshots of each), and an error is reported once and stops composing.
+// one-page and two-page mode and by key, the three zoom states scale the
+// sheets, and an error is reported once and stops composing.
 
 #include "output/ui/page_preview.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
 #include "output/ui/qt_text_measurer.h"
-#include "tests/framework/ui/app_test_fixture.h"
 #include "tests/output/ui/counting_page_source.h"
 #include "tests/support/scripted_ui.h"
 
@@ -131,29 +129,24 @@ TEST_F(PagePreview, PreviousAndNextFollowTheCountAndCompleteness) {
     }
 }
 
-TEST_F(PagePreview, ThreeZoomStatesWithScreenshots) {
+TEST_F(PagePreview, ThreeZoomStatesScaleTheSheets) {
     CCountingPageSource source(40);
     auto preview = Open(source);
     preview->SetTwoPages(true);
-    const QString folder = apptest::BuildFolder() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    struct State {
-        int zoom;
-        const char* file;
-    };
-    const State states[] = {{CPagePreviewWidget::kWholePage, "page_preview_whole_page.png"},
-                            {CPagePreviewWidget::kHalfWay, "page_preview_half_way.png"},
-                            {CPagePreviewWidget::kActualSize, "page_preview_actual_size.png"}};
     double lastScale = 0;
-    for (const State& state : states) {
-        preview->SetZoomState(state.zoom);
-        EXPECT_EQ(preview->ZoomState(), state.zoom);
+    for (int zoom : {CPagePreviewWidget::kWholePage, CPagePreviewWidget::kHalfWay, CPagePreviewWidget::kActualSize}) {
+        preview->SetZoomState(zoom);
+        EXPECT_EQ(preview->ZoomState(), zoom);
         EXPECT_GT(preview->Scale(), lastScale);
         lastScale = preview->Scale();
-        EXPECT_EQ(preview->ZoomInButton()->isEnabled(), state.zoom < 2);
-        EXPECT_EQ(preview->ZoomOutButton()->isEnabled(), state.zoom > 0);
-        const QPixmap shot = Paint(*preview);
-        ASSERT_TRUE(shot.save(folder + "/" + state.file));
+        EXPECT_EQ(preview->ZoomInButton()->isEnabled(), zoom < 2);
+        EXPECT_EQ(preview->ZoomOutButton()->isEnabled(), zoom > 0);
+        // The sheets grow with the zoom; the scroll area scrolls over them.
+        const QWidget* sheets = preview->ScrollArea()->widget();
+        const RECT paper = source.PaperRect();
+        EXPECT_GE(sheets->width(), static_cast<int>(2 * paper.Width() * lastScale)) << zoom;
+        EXPECT_GE(sheets->height(), static_cast<int>(paper.Height() * lastScale)) << zoom;
+        Paint(*preview);
     }
     // Actual size is the screen's inch; the whole page fits the window.
     EXPECT_DOUBLE_EQ(lastScale, preview->logicalDpiX() / 1440.0);
