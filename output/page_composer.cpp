@@ -1,5 +1,7 @@
 #include "output/page_composer.h"
 
+#include <cassert>
+
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/temp_file.h"
@@ -77,6 +79,7 @@ void CPageComposer::ApplyWidowRule() {
 }
 
 void CPageComposer::AddText(const CStyledString& text, const CParaFormat& para) {
+    assert(m_file.IsOpen() && !m_bBodyEnded && "AddText needs Begin and comes before EndBody");
     m_lastPara = para;
     CStyledString work = text;
     while (true) {
@@ -140,6 +143,7 @@ void CPageComposer::RewriteLastPage() {
 }
 
 void CPageComposer::EndBody() {
+    assert(m_file.IsOpen() && !m_bBodyEnded && "EndBody needs Begin and ends the body once");
     int result = m_working.FinishOpenLine(m_lastPara);
     if (result == kLayoutPageFull) {
         m_carried = m_working.lastLine;

@@ -25,6 +25,7 @@
 //                final once page k + 1 is stored.
 //     ended:     every stored page is final; PageCount is the document's.
 //   Begin on a composition not ended ends it first. The destructor calls End.
+//   AddText and EndBody belong to composing (asserted in debug builds).
 //
 // Storing a page writes the file through the installed file system; its
 // errors (a full disk, a failed write) are the file's exceptions and reach

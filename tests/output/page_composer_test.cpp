@@ -251,4 +251,32 @@ TEST(CPageComposer, BeginAgainEndsTheEarlierComposition) {
     EXPECT_TRUE(pagetest::Composition::TempFiles().empty());
 }
 
+// The temporary page file: mode 0600 in the user's temporary folder; when
+// it cannot be opened, Begin reports the file's path and leaves nothing.
+TEST(CPageComposer, TemporaryPageFileIsPrivateAndRemovedWhenItCannotBeOpened) {
+    {
+        Composition doc;
+        doc.Begin();
+        FileInfo info;
+        ASSERT_EQ(GetFileSystem().Stat(doc.Composer().GetPath(), info), 0);
+        EXPECT_EQ(info.nMode & 0777, 0600u);
+        EXPECT_EQ(doc.Composer().GetPath().rfind("/tmp/bxpg", 0), 0u);
+    }
+    CMemFileSystem mem;
+    CFaultFileSystem faults(mem);
+    CFileSystemScope scope(faults);
+    CFixedTextMeasurer measurer;
+    CPageWriter writer;
+    faults.FailOpen(1, EACCES);
+    try {
+        writer.BeginPrinting(measurer, VirtualDefaultPrinter());
+        ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        EXPECT_EQ(e.m_strFileName.rfind("/tmp/bxpg", 0), 0u) << e.m_strFileName;
+    }
+    EXPECT_TRUE(pagetest::Composition::TempFiles().empty());
+    EXPECT_EQ(writer.Composer().GetPath(), "");
+}
+
 }  // namespace
