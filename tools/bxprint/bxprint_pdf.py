@@ -124,6 +124,24 @@ for k, words in enumerate(pages, start=1):
 n, pages = printed("plain", "page left=1800")
 check(all(numbers_of(words) == [] for words in pages), "plain: a page shows a number")
 
+# An empty document prints its one page; form feeds start pages, and the
+# text after the last control character is printed too.
+for name, text, expected in [("empty", "# nothing\n", [[]]),
+                             ("form-feeds", "text one\\f\ntext two\\f\ntext three\n", [["one"], ["two"], ["three"]])]:
+    result, pdf = run_bxprint(name, text)
+    check(result.returncode == 0 and result.stdout.endswith(f"pages: {len(expected)}\n"),
+          f"{name}: exit {result.returncode}, {result.stdout!r}")
+    if os.path.exists(pdf):
+        got = [[w[4] for w in words] for words in words_by_page(pdf)]
+        check(got == expected, f"{name}: pages read {got}")
+
+# Margins that leave no text area: refused with a message naming them,
+# exit 1, no PDF.
+result, pdf = run_bxprint("no-room", "page left=7000 right=7000\ntext a\\r\n")
+check(result.returncode == 1 and "margins" in result.stderr and "7000" in result.stderr,
+      f"no-room: exit {result.returncode} {result.stderr!r}")
+check(not os.path.exists(pdf), "no-room: a PDF was made")
+
 # A bad script: exit 2 and no PDF.
 result, pdf = run_bxprint("bad", "page left=1800\nnonsense here\n")
 check(result.returncode == 2 and "error: line 2" in result.stderr, f"bad: exit {result.returncode} {result.stderr!r}")
