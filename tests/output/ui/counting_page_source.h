@@ -32,6 +32,7 @@ public:
         return page >= 1 && page <= m_stored;
     }
     void DrawPage(int page, IPageCanvas& canvas) override {
+        if (page == failDrawPage) CFileException::Throw(CFileException::endOfFile, "/tmp/bibrex/bxpages");
         drawn.push_back(page);
         canvas.SelectFont(CPageFontKey(0, 12, "Times New Roman"));
         const std::string text = "Page " + std::to_string(page);
@@ -50,7 +51,8 @@ public:
         return false;
     }
 
-    int failAtPage = 0;  // storing this page throws a full disk (0: never)
+    int failAtPage = 0;    // storing this page throws a full disk (0: never)
+    int failDrawPage = 0;  // reading this page back to draw it throws (0: never)
     int makeFinalCalls = 0;
     std::vector<int> drawn;
 

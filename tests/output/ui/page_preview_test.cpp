@@ -164,6 +164,24 @@ TEST_F(PagePreview, ThreeZoomStatesScaleTheSheets) {
     EXPECT_EQ(source.ComposedPages(), 3);
 }
 
+TEST_F(PagePreview, AnErrorDrawingAPageIsReportedOnceAfterThePaint) {
+    CCountingPageSource source(10);
+    source.failDrawPage = 2;
+    auto preview = Open(source);
+    Paint(*preview);
+    preview->NextPage();
+    preview->grab();  // the paint that fails: no message box inside it
+    EXPECT_TRUE(messages.Messages().empty());
+    QCoreApplication::processEvents();
+    Paint(*preview);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].text.find("bxpages"), CString::npos);
+    EXPECT_FALSE(preview->NextButton()->isEnabled());
+    const int calls = source.makeFinalCalls;
+    preview->NextPage();
+    EXPECT_EQ(source.makeFinalCalls, calls);
+}
+
 TEST_F(PagePreview, AnErrorIsReportedOnceAndStopsComposing) {
     CCountingPageSource source(10);
     source.failAtPage = 3;  // page 2 cannot be made final

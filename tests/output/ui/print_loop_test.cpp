@@ -78,15 +78,23 @@ TEST_F(PrintLoop, ARangeComposesNoFurtherThanItsLastPage) {
     EXPECT_EQ(shortSource.drawn, (std::vector<int>{1, 2}));
 }
 
-TEST_F(PrintLoop, AnErrorStoringAPageStopsPrintingWithOneReport) {
-    CCountingPageSource source(5);
-    source.failAtPage = 3;  // page 2 cannot be made final
-    const CPrintResult result = PrintPages(*printer, source, measurer);
-    EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.pagesPrinted, 1);
-    EXPECT_EQ(source.drawn, (std::vector<int>{1}));
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_NE(messages.Messages()[0].text.find("bxpages"), CString::npos) << messages.Messages()[0].text;
+TEST_F(PrintLoop, AnErrorStoringOrReadingAPageStopsPrintingWithOneReport) {
+    struct Case {
+        int failAtPage;    // page 2 cannot be made final when page 3 fails to store
+        int failDrawPage;  // the page cannot be read back to draw it
+    };
+    for (const Case c : {Case{3, 0}, Case{0, 2}}) {
+        messages.Clear();
+        CCountingPageSource source(5);
+        source.failAtPage = c.failAtPage;
+        source.failDrawPage = c.failDrawPage;
+        const CPrintResult result = PrintPages(*printer, source, measurer);
+        EXPECT_TRUE(result.failed);
+        EXPECT_EQ(result.pagesPrinted, 1);
+        EXPECT_EQ(source.drawn, (std::vector<int>{1}));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_NE(messages.Messages()[0].text.find("bxpages"), CString::npos) << messages.Messages()[0].text;
+    }
 }
 
 // The page writer composing on the Qt measurer, its page file failing at
