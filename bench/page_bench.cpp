@@ -152,6 +152,33 @@ void BM_FirstPreviewPage(benchmark::State& state, const MeasurerMaker& make) {
     state.counters["entries_formatted"] = static_cast<double>(written);
 }
 
+// 200 paragraphs of about 3,000 characters in one run each (an abstract
+// printed whole): word wrap must cost a few measurements a line, not one
+// for every break of the paragraph.
+void BM_LongParagraphs(benchmark::State& state, const MeasurerMaker& make) {
+    std::string paragraph;
+    for (int w = 0; paragraph.size() < 3000; ++w) paragraph += "word" + std::to_string(w % 97) + (w % 9 == 8 ? "/" : " ");
+    paragraph += "end.\r";
+    int pages = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ITextMeasurer> measurer = make();
+        CPageWriter writer;
+        writer.BeginPrinting(*measurer, VirtualDefaultPrinter());
+        writer.BeginDocument();
+        writer.para = writer.page.para;
+        writer.BeginBody();
+        for (int i = 0; i < 200; ++i) writer.Write(paragraph.data(), static_cast<int>(paragraph.size()));
+        writer.EndBody();
+        writer.EndDocument();
+        pages = writer.PageCount();
+        writer.EndPrinting();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
 void BM_ReadBack(benchmark::State& state, const MeasurerMaker& make) {
     std::unique_ptr<ITextMeasurer> measurer = make();
     CPageWriter writer;
@@ -168,11 +195,13 @@ void BM_ReadBack(benchmark::State& state, const MeasurerMaker& make) {
     writer.EndPrinting();
 }
 
-// The three workloads with one measurer, named "WORKLOAD/MEASURER".
+// The workloads with one measurer, named "WORKLOAD/MEASURER".
 void RegisterWorkloads(const std::string& measurerName, const MeasurerMaker& make) {
     benchmark::RegisterBenchmark(("compose/" + measurerName).c_str(), BM_Compose, make)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("first_page/" + measurerName).c_str(), BM_FirstPreviewPage, make)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("long_paragraphs/" + measurerName).c_str(), BM_LongParagraphs, make)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("read_back/" + measurerName).c_str(), BM_ReadBack, make)
         ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
@@ -207,31 +209,49 @@ int CPageLine::LayoutText(CStyledString& text, const CParaFormat& para, int stat
             continue;
         }
         // The chunk does not fit: break it at the last run of spaces and
-        // slashes whose text up to its first character fits.
-        int scan = trimmed;
-        while (true) {
+        // slashes whose text up to and including its first character fits.
+        // The runs are found from the end; since a longer prefix is never
+        // narrower, the last one that fits is found by halving the list, so
+        // a long paragraph costs a few measurements a line, not one for
+        // every break in it.
+        std::vector<std::pair<int, int>> breaks;  // (g, break end), from the end
+        for (int scan = trimmed;;) {
             int breakEnd = scan;
             while (breakEnd > pos && !IsBreak(chars[static_cast<std::size_t>(breakEnd - 1)])) --breakEnd;
             if (breakEnd <= pos) break;
             int g = breakEnd;
             while (g > pos && IsBreak(chars[static_cast<std::size_t>(g - 1)])) --g;
-            if (x + MeasureRange(text, pos, g + 1, fonts) <= rightLimit) {
-                CStyledString kept = text.Mid(pos, g - pos);
-                for (int k = g; k < breakEnd; ++k) {
-                    if (chars[static_cast<std::size_t>(k)] == '/') kept += text.Mid(k, 1);
-                }
-                int keptWidth = 0;
-                int keptHeight = 0;
-                if (!kept.IsEmpty()) {
-                    keptWidth = MeasureRange(kept, 0, kept.GetLength(), fonts);
-                    keptHeight = MeasureHeight(kept, 0, kept.GetLength(), fonts);
-                }
-                AppendToCell(kept, keptWidth, keptHeight);
-                int result = Finish(para, area, 1);
-                text = text.Mid(breakEnd);
-                return result;
-            }
+            breaks.emplace_back(g, breakEnd);
             scan = g;
+        }
+        auto fits = [&](std::size_t i) { return x + MeasureRange(text, pos, breaks[i].first + 1, fonts) <= rightLimit; };
+        // breaks[lo..hi) holds the first that fits, if any: every one before
+        // it (nearer the end) does not.
+        std::size_t lo = 0, hi = breaks.size();
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (fits(mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        if (lo < breaks.size()) {
+            const auto [g, breakEnd] = breaks[lo];
+            CStyledString kept = text.Mid(pos, g - pos);
+            for (int k = g; k < breakEnd; ++k) {
+                if (chars[static_cast<std::size_t>(k)] == '/') kept += text.Mid(k, 1);
+            }
+            int keptWidth = 0;
+            int keptHeight = 0;
+            if (!kept.IsEmpty()) {
+                keptWidth = MeasureRange(kept, 0, kept.GetLength(), fonts);
+                keptHeight = MeasureHeight(kept, 0, kept.GetLength(), fonts);
+            }
+            AppendToCell(kept, keptWidth, keptHeight);
+            int result = Finish(para, area, 1);
+            text = text.Mid(breakEnd);
+            return result;
         }
         // The two ends below report a full page like every other end of a
         // line: a line that fills the page must close it, or the lines

@@ -136,4 +136,41 @@ TEST(Pagination, RandomDocumentsOnPagesOfAFewLines) {
     }
 }
 
+// Word wrap takes the last break that fits: over random paragraphs of short
+// words, no line is wider than 72 characters and the next line's first word
+// (with the space after it, unless it ends the paragraph) would not have
+// fitted after it.
+TEST(Pagination, EveryWrappedLineTakesTheLastBreakThatFits) {
+    std::mt19937 random(99);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::string text;
+    for (int p = 0; p < 200; ++p) {
+        int words = pick(1, 120);
+        for (int w = 0; w < words; ++w) {
+            text += std::string(static_cast<std::size_t>(pick(1, 14)), static_cast<char>('a' + pick(0, 25)));
+            text += w + 1 == words ? "\r" : " ";
+        }
+    }
+    Composition run;
+    run.Compose(text);
+    std::vector<CPageLine> lines;
+    for (int p = 0; p < run.Composer().PageCount(); ++p) {
+        for (const CPageLine& line : run.Composer().GetPage(p).lines) lines.push_back(line);
+    }
+    int wrapped = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string here = JoinedCellTexts(lines[i]);
+        ASSERT_LE(here.size(), 72u) << i;
+        if (lines[i].endKind != 1) continue;
+        ASSERT_LT(i + 1, lines.size());
+        std::string next = JoinedCellTexts(lines[i + 1]);
+        std::size_t space = next.find(' ');
+        bool lastWord = space == std::string::npos && lines[i + 1].endKind == 2;
+        std::size_t needed = here.size() + 1 + (space == std::string::npos ? next.size() : space) + (lastWord ? 0 : 1);
+        EXPECT_GT(needed, 72u) << i << ": \"" << here << "\" then \"" << next << "\"";
+        ++wrapped;
+    }
+    EXPECT_GT(wrapped, 500);
+}
+
 }  // namespace
