@@ -9,7 +9,8 @@
 //
 // The workloads take the measurer as a parameter; this program runs them
 // with the fixed metrics of tests and bxdb (every character h / 2 wide), which
-// shows what composition itself costs.
+// shows what composition itself costs, and with the Qt measurer
+// (page_qt_bench.cpp), which is what printing and the preview run.
 //
 //   page_bench [--entries=N] [--paragraphs=N] [--benchmark_filter=REGEX]
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/page_bench.h"
 #include "output/page_composer.h"
 #include "output/page_writer.h"
 
@@ -30,7 +32,7 @@ namespace {
 long g_entries = 10000;
 long g_paragraphs = 100000;
 
-using MeasurerMaker = std::function<std::unique_ptr<ITextMeasurer>()>;
+using MeasurerMaker = PageMeasurerMaker;
 
 struct Piece {
     CFontSpec font;
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
                 BX_VERSION, date.c_str(), BX_BUILD_TYPE, g_entries, g_paragraphs);
     bench::WarnIfNotOptimised();
     RegisterWorkloads("fixed", [] { return std::make_unique<CFixedTextMeasurer>(); });
+    RegisterQtMeasurerWorkloads(RegisterWorkloads, ComposeEntries);
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     return 0;

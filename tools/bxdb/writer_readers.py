@@ -15,22 +15,10 @@ import shutil
 import subprocess
 import sys
 
+from reader_checks import check, finish, need
+
 BXDB, FIXTURES, WORK = sys.argv[1:4]
 FONTS = "Arial:swiss,Times New Roman:roman"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-
-
-def need(program):
-    path = shutil.which(program)
-    if path is None:
-        print(f"missing program: {program}")
-        sys.exit(1)
-    return path
 
 
 def write(fmt, script, out, *extra):
@@ -133,7 +121,4 @@ shown = [line.strip() for line in open(out("list.txt"), encoding="utf-8-sig").re
 check(shown == ["95. Alpha, A. First.", "96. Beta, B. Second & <third>.", "98. Gamma, G. “Quoted”."],
       f"list as LibreOffice shows it: {shown}")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("real readers agree")
+finish("real readers agree")
