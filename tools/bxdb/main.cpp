@@ -59,6 +59,9 @@ const Command kCommands[] = {
     {"list", bxdb::ListCommand,
      "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
      "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
+    {"settings", bxdb::SettingsCommand,
+     "settings DB [--id 2000|2001|2002|2003] [--style FILE]  a bibliography settings object resolved read-only\n"
+     "  (FILE answers the style dialog); style, font, margins, page numbers, image bytes"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
