@@ -186,6 +186,10 @@ public:
     // (records/configure_duplicates.h).
     void OnConfigureSorts();
     void OnConfigureDuplicates();
+    // Configure Bibliography and Configure Copy Special
+    // (records/configure_bibliography.h).
+    void OnConfigureBibliography();
+    void OnConfigureCopySpecial();
     // Remembers the command being run (the group list's handler reads it).
     BOOL OnCommand(UINT id) override;
 
