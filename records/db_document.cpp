@@ -23,6 +23,7 @@
 #include "storage/db/key_file_rebuild.h"
 #include "storage/value/record_set.h"
 #include "records/configure_duplicates.h"
+#include "records/configure_bibliography.h"
 #include "records/configure_sorts.h"
 #include "records/group_names.h"
 #include "records/group_view.h"
@@ -63,6 +64,10 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_UPDATE_COMMAND_UI(ID_DB_NEW_GROUP, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_SORTS, &DBDocument::OnConfigureSorts)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_SORTS, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CONFIGURE_BIBLIOGRAPHY, &DBDocument::OnConfigureBibliography)
+    ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_BIBLIOGRAPHY, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CONFIGURE_COPY_SPECIAL, &DBDocument::OnConfigureCopySpecial)
+    ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_COPY_SPECIAL, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnConfigureDuplicates)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnUpdateDatabaseCommand)
 END_MESSAGE_MAP()
@@ -341,6 +346,8 @@ BOOL DBDocument::BuildSort(int slot) {
 }
 
 void DBDocument::OnConfigureSorts() { RunConfigureSorts(*this); }
+void DBDocument::OnConfigureBibliography() { RunConfigureBibliography(*this); }
+void DBDocument::OnConfigureCopySpecial() { RunConfigureCopySpecial(*this); }
 
 void DBDocument::OnConfigureDuplicates() { RunConfigureDuplicates(*this); }
 

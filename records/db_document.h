@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "bibliography/bibliography_settings.h"
 #include "framework/file_document_b.h"
 #include "platform/core/doc_template.h"
 #include "records/db_column_layout.h"
@@ -142,6 +143,25 @@ public:
     // that still breaks a rule is not stored. A read-only database, or one
     // that is not open, stores nothing. File failures throw.
     void SetRecordListLayout(const DBColumnLayout& layout);
+    // The bibliography settings objects (bibliography/bibliography_settings.h):
+    // 2000 bibliography, 2001 subject bibliography, 2002 Copy Special, 2003
+    // the record preview pane. Each Get resolves the object as
+    // records/stored_settings.h says (settings holds its class defaults on
+    // entry); FALSE when no style was chosen or it could not be opened, or
+    // the stored object is damaged (reported). A database opened read-only
+    // resolves in memory and stores nothing. Each Set stores the object and
+    // commits (nothing for a read-only database); file failures throw.
+    BOOL GetBibliographySettings(CBibliographySettings& settings);
+    void SetBibliographySettings(CBibliographySettings& settings);
+    BOOL GetSubjectBibliographySettings(CSubjectBibliographySettings& settings);
+    void SetSubjectBibliographySettings(CSubjectBibliographySettings& settings);
+    BOOL GetCopySpecialSettings(CCitationSettings& settings);
+    void SetCopySpecialSettings(CCitationSettings& settings);
+    BOOL GetPreviewSettings(CBibliographySettings& settings);
+    void SetPreviewSettings(CBibliographySettings& settings);
+    // TRUE when stored settings may be written (open, writable, not opened
+    // read-only).
+    BOOL CanStoreSettings();
 
     // ---- commands --------------------------------------------------------------
     DBCommandState GetCommandState();
@@ -173,6 +193,10 @@ public:
     // (records/configure_duplicates.h).
     void OnConfigureSorts();
     void OnConfigureDuplicates();
+    // Configure Bibliography and Configure Copy Special
+    // (records/configure_bibliography.h).
+    void OnConfigureBibliography();
+    void OnConfigureCopySpecial();
     // Remembers the command being run (the group list's handler reads it).
     BOOL OnCommand(UINT id) override;
 
@@ -209,6 +233,8 @@ private:
     int StampAndEvict(int slot);
     BOOL CopyRecordsFromDocument(DBDocument& source, const DBRecordSet& records, DBRecordSet& targetMarks,
                                  UINT progressTextId);
+    BOOL GetStoredSettings(DWORD id, CBibliographySettings& settings);
+    void SetStoredSettings(DWORD id, CBibliographySettings& settings);
 
     DBDatabase m_database;
     UINT m_nCommand = 0;

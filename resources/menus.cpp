@@ -106,7 +106,7 @@ constexpr std::array<MenuItem, 13> kSortPopup{{
 }};
 
 constexpr auto kDatabaseMenu = Join(
-    std::array<MenuItem, 21>{{
+    std::array<MenuItem, 23>{{
         {K::Popup, 0, "&Database"},
         {K::Command, cmd::ID_DB_NEW_RECORD, "&New Record\tF9"},
         {K::Command, cmd::ID_RECORD_EDIT, "&Edit Record\tEnter"},
@@ -128,6 +128,8 @@ constexpr auto kDatabaseMenu = Join(
         {K::Command, cmd::ID_DB_CONFIGURE_DUPLICATES, "Configure Duplicates..."},
         {K::Separator, 0, ""},
         {K::Command, cmd::ID_DB_CONFIGURE_SORTS, "&Configure Sorts..."},
+        {K::Command, cmd::ID_DB_CONFIGURE_BIBLIOGRAPHY, "Configure &Bibliography..."},
+        {K::Command, cmd::ID_DB_CONFIGURE_COPY_SPECIAL, "&Configure Copy Special"},
     }},
     kSortPopup,
     std::array<MenuItem, 22>{{

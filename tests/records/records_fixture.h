@@ -99,8 +99,11 @@ protected:
         app->InitDocManager();
         CAppTemplateClasses classes;
         classes.database = RUNTIME_CLASS(DBDocument);
+        AddTemplateClasses(classes);
         app->RegisterDocTemplates(classes);
     }
+    // Further document kinds a test's application opens.
+    virtual void AddTemplateClasses(CAppTemplateClasses&) {}
     void TearDown() override {
         held.clear();
         if (app && app->GetDocManager())

@@ -48,6 +48,9 @@ int SearchCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb dupes FILE [--mark-by-date | --mark-by-size]: the duplicate groups
 // and what the marking commands would mark.
 int DupesCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb settings DB [--id N] [--style FILE]: a bibliography settings object
+// resolved with the database read-only (settings_command.cpp).
+int SettingsCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err

@@ -65,6 +65,9 @@ const Command kCommands[] = {
     {"renumber", bxdb::RenumberCommand,
      "renumber FILE --start N --increment K (--sort 0-7 | --custom CODES)  number every record in a sort's order\n"
      "  (CODES: field codes separated by commas, \"-\" before a descending one; they become the custom sort)"},
+    {"settings", bxdb::SettingsCommand,
+     "settings DB [--id 2000|2001|2002|2003] [--style FILE]  a bibliography settings object resolved read-only\n"
+     "  (FILE answers the style dialog); style, font, margins, page numbers, image bytes"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
