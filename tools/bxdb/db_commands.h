@@ -79,5 +79,9 @@ int RtfCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb write FORMAT SCRIPT OUT [--fonts LIST] [--page-numbers]: a scripted
 // document through one of the output writers (write_command.cpp).
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb pages SCRIPT: the same script composed into pages with fixed metrics
+// on the virtual printer, each line and page number printed
+// (pages_command.cpp).
+int PagesCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -52,6 +52,9 @@ const Command kCommands[] = {
      "write FORMAT SCRIPT OUT [--fonts Face:family,...] [--page-numbers]  a scripted document through a writer\n"
      "  (FORMAT rtf rtf-wp rtf-wp6 html text string; SCRIPT lines: page KEY=V.. face=F, para KEY=V..,\n"
      "  font SIZE STYLE FACE, text TEXT)"},
+    {"pages", bxdb::PagesCommand,
+     "pages SCRIPT  the write script composed into pages (fixed metrics, virtual Letter printer):\n"
+     "  page K, line TOP LEFT \"TEXT\" (cells joined by |), number LEFT TOP \"TEXT\", last pages: N"},
     {"add", bxdb::AddCommand, "add FILE RECORDS.txt  add the records of a text file (\"form: N\", \"NN: text\", blank lines between)"},
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,
