@@ -31,6 +31,7 @@
 
 #include "formatting/record_formatter.h"
 #include "framework/document_ptr.h"
+#include "output/page_source.h"
 #include "platform/core/types.h"
 #include "storage/db/record_operation.h"
 #include "storage/value/record_set.h"
@@ -142,3 +143,14 @@ void SetFormatterSettings(CRecordFormatter& formatter, const CBibliographySettin
 // then) and its installer, which returns the one installed before.
 ITextMeasurer& NumberColumnMeasurer();
 ITextMeasurer* SetNumberColumnMeasurer(ITextMeasurer* measurer);
+
+// Feeds a page writer from a job (one record per piece), so that print and
+// preview compose only as far as the page asked for.
+class CBibliographyPageFeed : public IPageFeed {
+public:
+    explicit CBibliographyPageFeed(CBibliographySource& job) : m_job(job) {}
+    bool Next() override { return m_job.Next() != FALSE; }
+
+private:
+    CBibliographySource& m_job;
+};

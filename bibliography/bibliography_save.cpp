@@ -63,7 +63,7 @@ CString FormatPartialSaveText(int done, int total) {
 
 SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
                             const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
-                            const CString& path, ITextMeasurer* measurer) {
+                            const CString& path, ITextMeasurer* measurer, int* doneCount) {
     if (auto* rtf = dynamic_cast<CRTFWriter*>(writer.get()))
         rtf->pageNumbersWanted = TRUE;
     try {
@@ -77,6 +77,8 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
             complete = RunJob(*job, progress);
         }
         const int done = job->GetDoneCount();
+        if (doneCount != nullptr)
+            *doneCount = done - job->GetIterator()->GetFailedCount();
         if (!complete) {
             // The entries so far as a whole document.
             writer->EndBody();

@@ -35,10 +35,11 @@ CString FormatPartialSaveText(int done, int total);
 
 // Writes the bibliography into writer, which holds its own open file at
 // path (as the save dialog makes it). The writer is deleted before the
-// function returns (after an error the file is removed then).
+// function returns (after an error the file is removed then). done, when
+// given, receives the number of records the walk went through.
 SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
                             const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
-                            const CString& path, ITextMeasurer* measurer = nullptr);
+                            const CString& path, ITextMeasurer* measurer = nullptr, int* done = nullptr);
 
 // The save dialog, then SaveBibliography; kCancelled also when the dialog
 // was cancelled (nothing is written then).
