@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bibliography/bibliography_print_view.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "bibliography/database_bibliography_document.h"
 #include "bibliography/record_choice.h"
 #include "formatting/style_text.h"
+#include "output/printer_geometry.h"
 #include "output/rtf_writer.h"
 #include "output/styled_string_writer.h"
 #include "output/text_measurer.h"
@@ -39,14 +42,19 @@ const char* const kStyleText =
     "template \"<Title>.\"\n";
 
 // The database document of the tests, whose listed ids cannot be opened
-// (records deleted while a report runs).
+// (records deleted while a report runs) and whose failing sort slot is not
+// built (its progress cancelled).
 class TestDocument : public CDatabaseBibliographyDocument {
 public:
     using CDatabaseBibliographyDocument::CDatabaseBibliographyDocument;
     DBRecord* OpenRecordDocument(LONG id) override {
         return holes.count(id) != 0 ? nullptr : CDatabaseBibliographyDocument::OpenRecordDocument(id);
     }
+    BOOL BuildSort(int slot) override {
+        return slot == failingSlot ? FALSE : CDatabaseBibliographyDocument::BuildSort(slot);
+    }
     std::set<LONG> holes;
+    int failingSlot = -1;
 };
 
 // A text writer that says whether its document was ended.
@@ -427,6 +435,79 @@ TEST_F(JobTest, CancelledCopyKeepsTheClipboard) {
     ui.progress.CancelAtStep(2);
     EXPECT_FALSE(CopyFormattedRecords(*document, all, settings, &measurer));
     EXPECT_EQ(ui.clipboard.Published().at(kRichTextFormat), old);
+}
+
+// ---- the print view ------------------------------------------------------------------
+
+class PrintViewTest : public JobTest {
+protected:
+    void SetUp() override {
+        JobTest::SetUp();
+        COutputStyleDoc* other = NewStyle();
+        CString error;
+        ASSERT_TRUE(ReadStyleText("bibrex-style 1\nlayout title=\"Works Cited\" order=2\nsection default\n"
+                                  "template \"<Title>!\"\n",
+                                  *other, error))
+            << error;
+        otherPath = File("other.bos");
+        SaveAndClose(other, otherPath);
+        view = std::make_unique<CBibliographyPrintView>(*document, measurer, VirtualDefaultPrinter());
+        view->storeSettings = [this](const CBibliographySettings& s) { stored.push_back(s.m_strStylePath); };
+    }
+    void TearDown() override {
+        view.reset();
+        JobTest::TearDown();
+    }
+    CString otherPath;
+    std::unique_ptr<CBibliographyPrintView> view;
+    CStringArray stored;
+};
+
+TEST_F(PrintViewTest, PagesAreComposedOnlyAsFarAsAsked) {
+    std::string titles(300, 'x');
+    AddRecords(titles);
+    ASSERT_TRUE(view->PrepareJob(all, settings));
+    view->BeginPrinting();
+    IPageSource* pages = view->GetPageSource();
+    ASSERT_TRUE(pages->MakePageFinal(1));
+    const int first = view->GetJob()->GetDoneCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 150);  // a page holds some dozens of these entries
+    EXPECT_FALSE(pages->IsComplete());
+    pages->MakePageFinal(1);  // back to page 1: nothing formatted again
+    EXPECT_EQ(view->GetJob()->GetDoneCount(), first);
+    for (int n = 1; !pages->IsComplete() || n <= pages->PageCount(); ++n) pages->MakePageFinal(n);
+    EXPECT_EQ(view->GetJob()->GetDoneCount(), 300);
+    view->EndPrinting();
+}
+
+TEST_F(PrintViewTest, StyleChangeKeepsTheOldSettingsWhenItFails) {
+    AddRecords("AB");
+    ASSERT_TRUE(view->PrepareJob(all, settings));
+    CBibliographyJob* job = view->GetJob();
+    EXPECT_FALSE(view->SetStylePath(stylePath));  // the same style: nothing to do
+
+    EXPECT_FALSE(view->SetStylePath(File("missing.bos")));
+    EXPECT_EQ(view->GetStylePath(), stylePath);
+    EXPECT_EQ(view->GetJob(), job);
+
+    document->failingSlot = 2;  // the other style's order cannot be sorted
+    EXPECT_FALSE(view->SetStylePath(otherPath));
+    EXPECT_EQ(view->GetStylePath(), stylePath);
+    EXPECT_EQ(view->GetSettings().m_refList.m_nOrder, 0);
+    EXPECT_EQ(view->GetJob(), job);
+    EXPECT_TRUE(stored.empty());
+
+    document->failingSlot = -1;
+    view->BeginPrinting();
+    EXPECT_TRUE(view->SetStylePath(otherPath));
+    EXPECT_EQ(view->GetStylePath(), otherPath);
+    EXPECT_EQ(view->GetSettings().m_refList.m_title.GetText(), "Works Cited");
+    EXPECT_NE(view->GetJob(), job);
+    EXPECT_TRUE(view->IsRepaginationDue());
+    EXPECT_EQ(stored, CStringArray{otherPath});
+    ASSERT_TRUE(view->GetPageSource()->MakePageFinal(1));
+    EXPECT_FALSE(view->IsRepaginationDue());
 }
 
 }  // namespace
