@@ -1,5 +1,6 @@
 #include "output/rtf_writer.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,12 @@ void CRTFWriter::NumberToken(const char* word, int value) {
 }
 
 void CRTFWriter::Token(const char* token, int length) {
-    if (m_budget < length) {
+    // A control word keeps room for the space that may delimit it: readers
+    // take a space after a line break as text, so the delimiter must stay on
+    // the control word's line.
+    const auto last = static_cast<unsigned char>(token[length - 1]);
+    const bool controlWord = token[0] == '\\' && length > 1 && (std::isalnum(last) != 0);
+    if (m_budget < length + (controlWord ? 1 : 0)) {
         LineBreak();
         PutBytes(token, static_cast<std::size_t>(length));
         m_budget -= length;

@@ -3,7 +3,9 @@
 // bibliography by our author-date style and en-US locale, repeatedly for
 // about two seconds, and prints "citeproc <records/s> records/s".
 //
-//   node format.js REFS.json [--print N]   (--print: the first N entries)
+//   node format.js REFS.json [--print N] [--format F]
+//       (--print: the first N entries; --format: citeproc's output format,
+//       "text" unless given, "rtf" for the bibliography benchmark)
 //
 // citeproc comes from node_modules here (npm ci), or from the folder that
 // BX_CITEPROC_DIR names (one holding node_modules/citeproc).
@@ -21,6 +23,8 @@ if (!refsPath) {
 }
 const printAt = process.argv.indexOf('--print');
 const printCount = printAt > 0 ? Number(process.argv[printAt + 1]) : 0;
+const formatAt = process.argv.indexOf('--format');
+const outputFormat = formatAt > 0 ? process.argv[formatAt + 1] : 'text';
 const refs = JSON.parse(fs.readFileSync(refsPath, 'utf8'));
 const byId = new Map(refs.map((r) => [r.id, r]));
 const style = fs.readFileSync(path.join(__dirname, 'author-date.csl'), 'utf8');
@@ -34,7 +38,7 @@ const ids = refs.map((r) => r.id);
 // One run as the C++ side does one: a new engine, every reference once.
 function formatAll() {
   const engine = new CSL.Engine(sys, style, 'en-US');
-  engine.setOutputFormat('text');
+  engine.setOutputFormat(outputFormat);
   engine.updateItems(ids);
   return engine.makeBibliography()[1];
 }

@@ -89,5 +89,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err);
 // on the virtual printer, each line and page number printed
 // (pages_command.cpp).
 int PagesCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb bib DB STYLE [--format F] [--out FILE] [--records R] [--descending]:
+// a bibliography by the bibliography job (bib_command.cpp).
+int BibCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

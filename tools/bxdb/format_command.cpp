@@ -25,33 +25,9 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "tools/bxdb/db_commands.h"
+#include "tools/bxdb/print_messages.h"
 
 namespace bxdb {
-
-namespace {
-
-class PrintMessages : public IMessageBox {
-public:
-    explicit PrintMessages(std::ostream& err) : m_err(err), m_previous(ui::SetMessageBox(this)) {}
-    ~PrintMessages() override { ui::SetMessageBox(m_previous); }
-    int Show(const CString& text, UINT style, UINT helpId) override {
-        m_err << "message " << helpId << ": " << ToUtf8(text) << "\n";
-        last = text;
-        return ui::DefaultAnswer(style);
-    }
-    CString last;
-
-private:
-    std::ostream& m_err;
-    IMessageBox* m_previous;
-};
-
-int Error(std::ostream& err, const std::string& text) {
-    err << "error: " << text << "\n";
-    return 2;
-}
-
-}  // namespace
 
 int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> paths;

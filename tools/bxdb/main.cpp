@@ -55,6 +55,9 @@ const Command kCommands[] = {
     {"pages", bxdb::PagesCommand,
      "pages SCRIPT  the write script composed into pages (fixed metrics, virtual Letter printer):\n"
      "  page K, line TOP LEFT \"TEXT\" (cells joined by |), number LEFT TOP \"TEXT\", last pages: N"},
+    {"bib", bxdb::BibCommand,
+     "bib DB STYLE [--format rtf|rtf-wp|rtf-wp6|html|text|pages] [--out FILE] [--records all|marked|ID,...]\n"
+     "  [--descending]  a bibliography by the bibliography job; sort: N ms, format: N ms, last entries: N"},
     {"add", bxdb::AddCommand, "add FILE RECORDS.txt  add the records of a text file (\"form: N\", \"NN: text\", blank lines between)"},
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,
