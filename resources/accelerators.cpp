@@ -80,12 +80,21 @@ constexpr Accelerator kRecordEditorAccelerators[] = {
     {C | S, 'K', cmd::ID_DB_CLEAR_MARKED},
 };
 
+// The keys of the term and journal list windows (both tables alike).
+constexpr Accelerator kListAccelerators[] = {
+    {C, 'D', cmd::ID_LIST_DELETE},
+    {0, VK_DELETE, cmd::ID_LIST_DELETE},
+    {0, VK_F9, cmd::ID_LIST_ADD},
+    {0, VK_RETURN, cmd::ID_LIST_EDIT},
+};
+
 }  // namespace
 
 std::span<const Accelerator> FindAccelerators(unsigned id) {
     if (id == cmd::IDR_MAINFRAME) return kMainAccelerators;
     if (id == cmd::IDR_DATABASE) return kDatabaseAccelerators;
     if (id == cmd::IDR_RECORD_EDITOR) return kRecordEditorAccelerators;
+    if (id == cmd::IDR_TERM_LIST || id == cmd::IDR_JOURNAL_LIST) return kListAccelerators;
     return {};
 }
 

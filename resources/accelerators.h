@@ -23,6 +23,7 @@ namespace resources {
 
 enum : unsigned {
     VK_BACK = 0x08,
+    VK_RETURN = 0x0D,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_F1 = 0x70,

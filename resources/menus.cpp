@@ -188,6 +188,18 @@ constexpr MenuItem kQuickSearchMenu[] = {
     {K::Command, cmd::ID_QUICK_WORKFORMS, "&Workforms"},
 };
 
+// The term list window's context menu.
+constexpr MenuItem kTermListMenu[] = {
+    {K::Command, cmd::ID_LIST_ADD, "&Add Item..."},
+    {K::Command, cmd::ID_LIST_EDIT, "&Edit Item..."},
+    {K::Command, cmd::ID_LIST_DELETE, "&Delete Item"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_LIST_IMPORT_TEXT_FILE, "&Import Text File..."},
+    {K::Command, cmd::ID_LIST_EXPORT, "&Export List..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_PROPERTIES, "P&roperties..."},
+};
+
 // The record editor's context menu: the Edit and insert commands.
 constexpr MenuItem kRecordEditMenu[] = {
     {K::Command, cmd::ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
@@ -375,6 +387,7 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case cmd::IDR_RECORD_LIST_CONTEXT: return kRecordListMenu;
     case cmd::IDR_QUICK_SEARCH_CONTEXT: return kQuickSearchMenu;
     case cmd::IDR_RECORD_EDIT_CONTEXT: return kRecordEditMenu;
+    case cmd::IDR_TERM_LIST_CONTEXT: return kTermListMenu;
     case 32: return kSearchOperatorsMenu;
     case 3184: return kSearchFormMenu;
     case 3189: return kDuplicatesMenu;
