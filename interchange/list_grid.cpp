@@ -7,8 +7,6 @@
 
 namespace {
 constexpr std::size_t kMaxCellText = 255;
-// The term list's context menu opens on a right click (the view shows it).
-constexpr UINT kContextMenuCommand = 3186;
 }  // namespace
 
 CListGrid::CListGrid() = default;
@@ -67,6 +65,20 @@ ListColumnWidths CListGrid::GetPixelWidths() const {
     if (m_pKit == nullptr) return out;
     for (int c = 0; c < m_nColumns; ++c) out[static_cast<std::size_t>(c)] = m_pKit->GetColumnWidth(c);
     return out;
+}
+
+void CListGrid::SaveColumnWidths() {
+    if (m_bLaidOut && !m_widthsKey.empty()) SaveListColumnWidths(m_widthsKey, GetPixelWidths());
+}
+
+void CListGrid::OnColumnResized(GridNotify& n, int width) {
+    (void)n;
+    (void)width;
+    if (m_pKit == nullptr || m_pKit->GetClientWidth() <= 0) return;
+    const ListColumnWidths now = GetPixelWidths();
+    int sum = 0;
+    for (int w : now) sum += w;
+    if (sum > 0) m_shares = now;
 }
 
 void CListGrid::InitAppearance() {
@@ -234,9 +246,12 @@ void CListGrid::OnEnterKey(GridNotify& n) {
     if (m_pKit != nullptr) m_pKit->SendCommand(kEditTermCommand);
 }
 
-void CListGrid::OnCellRightClick(GridNotify& n) {
-    (void)n;
-    if (m_pKit != nullptr) m_pKit->SendCommand(kContextMenuCommand);
+void CListGrid::OnKey(GridNotify& n) {
+    if (n.ch == kGridKeyDelete) {
+        if (m_pKit != nullptr) m_pKit->SendCommand(cmd::ID_LIST_DELETE);
+        return;
+    }
+    CTermGridListBox::OnKey(n);
 }
 
 // ---- cells ------------------------------------------------------------------------------

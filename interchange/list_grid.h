@@ -59,6 +59,10 @@ public:
     // Whether the columns were ever given a width from a client area wider
     // than 0 (a window that never had a width keeps nothing).
     bool HasLaidOut() const { return m_bLaidOut; }
+    // The "Term List Options" entry of the widths; SaveColumnWidths writes
+    // the pixel widths there when the grid ever laid out its columns.
+    void SetWidthsKey(const CString& key) { m_widthsKey = key; }
+    void SaveColumnWidths() override;
 
     // ---- highlight -------------------------------------------------------------
     bool IsRowHighlighted(long row) const { return m_highlight.Contains(static_cast<int>(row)); }
@@ -87,7 +91,9 @@ public:
     void OnOtherCellClick(GridNotify& n) override;
     void OnRowChange(GridNotify& n) override;
     void OnEnterKey(GridNotify& n) override;
-    void OnCellRightClick(GridNotify& n) override;
+    void OnKey(GridNotify& n) override;
+    // A column the user resized: the widths now become the shares.
+    void OnColumnResized(GridNotify& n, int width) override;
 
 protected:
     void FillRow(RowEntry& entry) override;
@@ -104,6 +110,7 @@ private:
     int m_nColumns = 0;
     ListColumnWidths m_shares = kDefaultListColumnWidths;
     bool m_bLaidOut = false;
+    CString m_widthsKey;
     DBRecordSet m_highlight;
     DBRecordSet m_dragBase;  // what a drag adds its range to
     long m_anchor = -1;
