@@ -55,8 +55,15 @@ void CListGrid::ApplyColumnWidths() {
     const int client = m_pKit->GetClientWidth();
     int sum = 0;
     for (int w : m_shares) sum += std::max(w, 0);
-    for (int c = 0; c < m_nColumns; ++c)
-        m_pKit->SetColumnWidth(c, ScaleColumnWidth(std::max(m_shares[static_cast<std::size_t>(c)], 0), client, sum));
+    int used = 0;
+    for (int c = 0; c < m_nColumns; ++c) {
+        int width = ScaleColumnWidth(std::max(m_shares[static_cast<std::size_t>(c)], 0), client, sum);
+        // Rounding each share up can give the columns a pixel more than the
+        // client area, which would show a scroll bar: the last one gives it back.
+        if (c == m_nColumns - 1 && client > 0) width = std::max(0, std::min(width, client - used));
+        m_pKit->SetColumnWidth(c, width);
+        used += width;
+    }
     if (client > 0) m_bLaidOut = true;
 }
 

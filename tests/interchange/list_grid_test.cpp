@@ -235,6 +235,13 @@ TEST_F(ListRulesTest, ColumnsTakeTheirSharesOfTheClientWidth) {
     terms.SetWidthShares(kDefaultListColumnWidths);
     terms.ApplyColumnWidths();
     EXPECT_EQ(termKit.m_widths, (std::vector<int>{400, 200}));
+    // Three shares rounded up together never exceed the client width.
+    FakeGridKit odd(706, 20);
+    CListGrid oddGrid;
+    odd.Bind(oddGrid);
+    oddGrid.SetHeadings("a\nb\nc");
+    oddGrid.ApplyColumnWidths();
+    EXPECT_EQ(odd.m_widths, (std::vector<int>{353, 177, 176}));
     EXPECT_EQ(FormatListColumnWidths(terms.GetPixelWidths()), "400,200,0");
 
     // A window of no width never laid its columns out.

@@ -214,7 +214,8 @@ TEST_F(ListWindowTest, AJournalListShowsItsThreeColumnsAtFiftyTwentyFiveTwentyFi
     ASSERT_GT(client, 100);
     EXPECT_EQ(Header(*frame).sectionSize(0), ScaleColumnWidth(50, client, 100));
     EXPECT_EQ(Header(*frame).sectionSize(1), ScaleColumnWidth(25, client, 100));
-    EXPECT_EQ(Header(*frame).sectionSize(2), ScaleColumnWidth(25, client, 100));
+    EXPECT_NEAR(Header(*frame).sectionSize(2), ScaleColumnWidth(25, client, 100), 1);
+    EXPECT_LE(Header(*frame).length(), client);
     Click(*frame, 1);
     Settle();
     SaveScreenshot(*frame, "journal_list.png");
