@@ -80,12 +80,13 @@ constexpr Accelerator kRecordEditorAccelerators[] = {
     {C | S, 'K', cmd::ID_DB_CLEAR_MARKED},
 };
 
-// The keys of the term and journal list windows (both tables alike).
+// The keys of the term and journal list windows (both tables alike); the
+// main window's table stays in force beside it (Ctrl+A Select All). Enter
+// (Edit) and Delete (Delete) reach the list through its grid, as in the
+// database window.
 constexpr Accelerator kListAccelerators[] = {
     {C, 'D', cmd::ID_LIST_DELETE},
-    {0, VK_DELETE, cmd::ID_LIST_DELETE},
     {0, VK_F9, cmd::ID_LIST_ADD},
-    {0, VK_RETURN, cmd::ID_LIST_EDIT},
 };
 
 }  // namespace

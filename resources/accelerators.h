@@ -16,6 +16,9 @@
 // Ctrl+F Search, Ctrl+K Unmark Highlighted, Ctrl+Shift+K Clear Marked Set,
 // Ctrl+L Open File/URL, Ctrl+M Mark Highlighted, Ctrl+R Find, Ctrl+T
 // Preview Pane, F9 New Record.
+//
+// Tables 10 and 11 are the journal and term list windows', beside table 1:
+// Ctrl+D Delete, F9 Add (Enter and Delete reach the list's grid itself).
 
 #include <span>
 
@@ -23,7 +26,6 @@ namespace resources {
 
 enum : unsigned {
     VK_BACK = 0x08,
-    VK_RETURN = 0x0D,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_F1 = 0x70,

@@ -294,6 +294,7 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_CONFIGURE_COPY_SPECIAL, "Sets up how Copy Formatted Records formats records\nConfigure Copy Special"},
     {cmd::ID_COPY_FORMATTED_RECORDS, "Copies the records formatted by the output style\nCopy Formatted Records"},
     {cmd::ID_REBUILD_DATABASE, "Repairs a damaged database and rebuilds its indexes\nRebuild Database"},
+    {cmd::ID_LIST_FONT, "Changes the font of the window\nFont"},
     {32789, "Insert a saved search expression\nInsert Search Expression"},
     {32791, "Insert a search operator\nInsert Operator"},
     {cmd::ID_FILE_DELETE, "Deletes a file\nDelete File"},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QPainter>
 #include <QStyle>
 #include <QTableView>
 
@@ -19,7 +20,21 @@ namespace {
 
 constexpr unsigned kButtons[] = {
     cmd::ID_LIST_ADD, cmd::ID_LIST_EDIT, cmd::ID_LIST_DELETE, 0, cmd::ID_LIST_IMPORT_TEXT_FILE, cmd::ID_LIST_EXPORT,
+    0, cmd::ID_LIST_FONT,
 };
+
+// A letter in the toolbar's button size (the font button).
+QIcon LetterImage(const QString& letter) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QFont font(QStringLiteral("Serif"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
 
 // Pictures of the buttons the main window's toolbars lack.
 QIcon ListButtonImage(UINT id) {
@@ -30,6 +45,7 @@ QIcon ListButtonImage(UINT id) {
         case cmd::ID_LIST_DELETE: return style->standardIcon(QStyle::SP_TrashIcon);
         case cmd::ID_LIST_IMPORT_TEXT_FILE: return style->standardIcon(QStyle::SP_DialogOpenButton);
         case cmd::ID_LIST_EXPORT: return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case cmd::ID_LIST_FONT: return LetterImage(QStringLiteral("A"));
         default: return {};
     }
 }

@@ -2,7 +2,7 @@
 // CListFrame: the document window of a term or journal list: a child frame
 // with docking bars (framework/ui/mdi_child_frame.h) around a CListView's
 // grid, and the toolbar 34 docked at the top with tooltips (Add, Edit,
-// Delete | Import Text File, Export List). The window does not open when
+// Delete | Import Text File, Export List | Font). The window does not open when
 // the toolbar cannot be made. The list windows' keys (F9, Ctrl+D, Delete;
 // Enter in the grid) are installed on it; the main window keeps its own
 // menu while it is active.

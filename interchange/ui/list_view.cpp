@@ -132,8 +132,18 @@ void CListView::OnEdit() {
     if (!m_doc.GetFile().GetEntryAt(old, static_cast<int>(rows.front()))) return;
     CListEntry edited = old;
     if (!EditEntry(edited)) return;
+    const bool sameKey = BuildListKey(edited.m_texts[0].GetText()) == BuildListKey(old.m_texts[0].GetText());
     switch (EditListEntry(m_doc.GetFile(), old, edited)) {
-        case ListEditResult::Stored: ShowEntry(edited.m_texts[0].GetText()); break;
+        case ListEditResult::Stored:
+            if (sameKey) {
+                // Rewritten in place: its row is the one it had (finding a
+                // row by its key walks the entries before it).
+                m_grid.RowsChanged(rows.front());
+                m_doc.UpdateAllViews(this);
+            } else {
+                ShowEntry(edited.m_texts[0].GetText());
+            }
+            break;
         case ListEditResult::Failed: ShowEntry(old.m_texts[0].GetText()); break;
         case ListEditResult::Unchanged: break;
     }

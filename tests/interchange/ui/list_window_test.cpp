@@ -201,7 +201,7 @@ TEST_F(ListWindowTest, AJournalListShowsItsThreeColumnsAtFiftyTwentyFiveTwentyFi
     ASSERT_NE(frame->GetToolBar(), nullptr);
     EXPECT_EQ(frame->GetToolBar()->GetButtons(),
               (std::vector<UINT>{cmd::ID_LIST_ADD, cmd::ID_LIST_EDIT, cmd::ID_LIST_DELETE, 0,
-                                 cmd::ID_LIST_IMPORT_TEXT_FILE, cmd::ID_LIST_EXPORT}));
+                                 cmd::ID_LIST_IMPORT_TEXT_FILE, cmd::ID_LIST_EXPORT, 0, cmd::ID_LIST_FONT}));
     QTableView& table = *frame->GetGridWindow()->GetView();
     ASSERT_EQ(table.model()->columnCount(), 3);
     EXPECT_EQ(table.model()->rowCount(), 3);
