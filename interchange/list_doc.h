@@ -61,6 +61,7 @@ public:
     // ---- IListDocument -----------------------------------------------------
     BTStringKeyStore* GetListTree() override { return &m_file.GetTree(); }
     BOOL ReadListEntry(const BTreeCursor& cursor, std::array<CString, 3>& texts) override;
+    BOOL ReadListText(const BTreeCursor& cursor, int index, CStyledString& text) override;
     void LookupEntry(const CStyledString& text, CStyledString& result) override {
         m_file.LookupEntry(text, result);
     }

@@ -280,6 +280,19 @@ BOOL CListGrid::OnGetHeadingText(GridNotify& n) {
     return TRUE;
 }
 
+BOOL CListGrid::GetCurrentTerm(CStyledString& term) {
+    const RowEntry* e = CurrentReachedRow();
+    if (e == nullptr) return FALSE;
+    CListEntry item;
+    try {
+        if (!m_pTree->ReadObject(item, CursorAt(*e))) return FALSE;
+    } catch (const CException&) {
+        return FALSE;
+    }
+    term = item.m_texts[0];
+    return TRUE;
+}
+
 void CListGrid::FillRow(RowEntry& entry) {
     if (m_pTree == nullptr) return;
     CListEntry item;

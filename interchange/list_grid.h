@@ -82,6 +82,10 @@ public:
     // keeps at most row shown (-1: none), which becomes current.
     void RowsChanged(long shown = -1);
 
+    // Text 1 of the current row's entry with its style runs; FALSE when
+    // there is no current row or its entry cannot be read.
+    BOOL GetCurrentTerm(CStyledString& term) override;
+
     // ---- grid notifications ----------------------------------------------------
     void InitAppearance() override;
     void RecalcLayout() override;

@@ -191,6 +191,16 @@ TEST_F(ListRulesTest, AfterTheRowsChangeOnlyTheShownRowStaysHighlighted) {
     n.row = 3;
     ASSERT_TRUE(grid.OnGetCellText(n));
     EXPECT_EQ(n.backColor, GridColor::Window);
+
+    // The current entry's text 1, with its runs.
+    CStyledString styled("Bold Title");
+    styled.AppendStyledChar('!', 1);
+    CListEntry bold(styled, CStyledString("B."), CStyledString());
+    ASSERT_TRUE(File().AddEntry(bold));
+    grid.RowsChanged(ListRowOfText(File(), "Bold Title!"));
+    CStyledString term;
+    ASSERT_TRUE(grid.GetCurrentTerm(term));
+    EXPECT_EQ(term, styled);
 }
 
 // ---- widths -------------------------------------------------------------------------------

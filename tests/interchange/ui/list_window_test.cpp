@@ -16,7 +16,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/option_settings.h"
+#include "framework/file_locations.h"
 #include "framework/open_files.h"
+#include "records/ui/insert_term_dialog.h"
+#include "platform/core/file_system.h"
 #include "framework/ui/main_frame.h"
 #include "interchange/list_doc.h"
 #include "interchange/list_view_rules.h"
@@ -78,7 +82,10 @@ protected:
     // A list file at dir/name with the entries given (text 1, 2, 3).
     template <class Doc>
     CString MakeList(const char* name, const std::vector<std::array<const char*, 3>>& entries) {
-        const CString path = dir.File(name);
+        return MakeListAt<Doc>(dir.File(name), entries);
+    }
+    template <class Doc>
+    CString MakeListAt(const CString& path, const std::vector<std::array<const char*, 3>>& entries) {
         Doc doc;
         doc.m_bAutoDelete = false;
         EXPECT_TRUE(doc.OpenFile(path, kOpenCreateIfMissing));
@@ -489,6 +496,55 @@ TEST_F(ListWindowTest, AnAddInOneWindowShowsInTheOtherAndClearsItsStaleHighlight
     // Row 2 is now "The Lancet": it must not be highlighted, nor deletable.
     EXPECT_TRUE(Grid(*second).GetHighlightedRows().empty());
     EXPECT_FALSE(Enabled(*second, cmd::ID_LIST_DELETE));
+}
+
+// ---- Insert Term ------------------------------------------------------------------------
+
+TEST_F(ListWindowTest, InsertTermListsATermListsEntriesAndHandsOverTheChosenOne) {
+    StartLists();
+    const CString db = dir.File("refs.bdt");
+    rectest::MakeDatabase(db, 5);
+    CDocument* opened = app->OpenDocumentFile(db);
+    auto* database = dynamic_cast<DBDocument*>(opened);
+    ASSERT_NE(database, nullptr);
+    // The lists of this test's own folder (the setting's folders follow the
+    // program's own Lists folder in the search path).
+    const CString lists = dir.File("lists");
+    QDir().mkpath(QString::fromStdString(lists));
+    g_ListsFilePath.Set(lists);
+    InitFileSearchPaths();
+    MakeListAt<CTermListDoc>(lists + "/people.bjl", {{"Zeta Person", "last", ""}, {"Alpha Person", "first", ""}});
+    MakeListAt<CJournalListDoc>(lists + "/titles.bjl", {{"Journal of Biology", "J. Biol.", ""}});
+    struct Case {
+        UINT sources;
+        const char* source;
+        const char* expected;  // the term of row 0 handed over
+    };
+    // The record editor's sources and the search window's: Insert Term
+    // hands over the entry's first text (the term, the journal title).
+    for (const Case& c : {Case{CInsertTermDlg::kSourcesId, "people", "Alpha Person"},
+                          Case{CInsertTermDlg::kSearchSourcesId, "people", "Alpha Person"},
+                          Case{CInsertTermDlg::kSourcesId, "titles", "Journal of Biology"}}) {
+        std::vector<CString> inserted;
+        CInsertTermDlg dialog(
+            *database, "Authors", [&](const CStyledString& term) { inserted.push_back(term.GetText()); }, nullptr,
+            c.sources);
+        // The list's source: "Term List: " and its path.
+        int index = -1;
+        for (int i = 0; i < dialog.SourceBox()->count(); ++i) {
+            const QString text = dialog.SourceBox()->itemText(i);
+            if (text.startsWith(QStringLiteral("Term List: ")) && text.endsWith(QString::fromLatin1(c.source)))
+                index = i;
+        }
+        ASSERT_GE(index, 0) << c.source;
+        dialog.ShowSource(index);
+        EXPECT_EQ(dialog.List().GetListDocument() != nullptr, true) << c.source;
+        dialog.Grid()->SetCurrentRow(0);
+        Settle();
+        dialog.InsertTerm();
+        ASSERT_EQ(inserted.size(), 1u) << c.source;
+        EXPECT_EQ(inserted[0], c.expected) << c.source;
+    }
 }
 
 // ---- a list left alone --------------------------------------------------------------------
