@@ -2,13 +2,14 @@
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/, its
 // main window and its Rebuild Database command, the output style document of
-// formatting/ and the term and journal list documents of interchange/ (no
-// windows of their own yet: a style or list opened for a window is refused
-// and closed), the save dialog of saved bibliographies and the RTF font table from output/.
+// formatting/ (no window of its own yet: a style opened for a window is
+// refused and closed), the term and journal list documents of interchange/
+// with their windows, the save dialog of saved bibliographies and the RTF font table from output/.
 #include "bibliography/ui/bibliography_sheets.h"
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
+#include "interchange/ui/list_windows.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     };
     options.installWindows = [](CBibrexWinApp& app) {
         InstallRecordWindows(app);
+        InstallListWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.

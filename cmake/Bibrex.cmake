@@ -38,9 +38,10 @@ function(bx_ui_library name dir)
 endfunction()
 
 # bx_test(NAME DIR LIBS...): one GoogleTest program from DIR/*_test.cpp.
-# UI tests pass UI to link the shared main that starts an offscreen QApplication.
+# UI tests pass UI to link the shared main that starts an offscreen QApplication;
+# LABELS gives every test of the program those ctest labels.
 function(bx_test name dir)
-  cmake_parse_arguments(ARG "UI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
   if(NOT sources)
     return()
@@ -56,7 +57,11 @@ function(bx_test name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} bx_test_support GTest::gtest GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels}
                        DISCOVERY_TIMEOUT 60)
 endfunction()

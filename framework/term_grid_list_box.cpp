@@ -194,6 +194,20 @@ BOOL CTermGridListBox::GetCurrentTerm(CStyledString& term) {
     return TRUE;
 }
 
+const CTermGridListBox::RowEntry* CTermGridListBox::CurrentReachedRow() {
+    if (m_pKit == nullptr || m_pTree == nullptr) return nullptr;
+    const long row = m_pKit->GetCurrentRow();
+    if (row < 0 || row >= m_pKit->GetRowCount()) return nullptr;
+    const RowEntry& e = GetRow(row);
+    return e.reached ? &e : nullptr;
+}
+
+BTreeCursor CTermGridListBox::CursorAt(const RowEntry& entry) const {
+    BTreeCursor at(m_pTree);
+    at.SetPosition(entry.page, entry.slot, BTreeCursor::onEntry);
+    return at;
+}
+
 void CTermGridListBox::SetCellFormat(int column, int format) {
     if (column >= 0 && column < kMaxColumns) m_cellFormat[static_cast<std::size_t>(column)] = format;
 }
@@ -362,23 +376,29 @@ BOOL CInsertTermListBox::ShowListFile(const CString& path) {
 }
 
 BOOL CInsertTermListBox::GetSelectedListEntry(CStyledString& text) {
-    if (!m_listDoc || m_pList == nullptr || m_pKit == nullptr || m_pTree == nullptr) return FALSE;
-    const long row = m_pKit->GetCurrentRow();
-    if (row < 0 || row >= m_pKit->GetRowCount()) return FALSE;
-    const RowEntry& e = GetRow(row);
-    if (!e.reached) return FALSE;
-    std::array<CString, 3> texts;
+    if (!m_listDoc || m_pList == nullptr) return FALSE;
+    const RowEntry* e = CurrentReachedRow();
+    if (e == nullptr) return FALSE;
+    CStyledString chosen;
     try {
-        BTreeCursor at(m_pTree);
-        at.SetPosition(e.page, e.slot, BTreeCursor::onEntry);
-        if (!m_pList->ReadListEntry(at, texts)) return FALSE;
+        if (!m_pList->ReadListText(CursorAt(*e), m_bJournal ? 1 : 0, chosen)) return FALSE;
     } catch (const CException&) {
         return FALSE;
     }
-    const CString& chosen = m_bJournal ? texts[1] : texts[0];
-    if (chosen.empty()) return FALSE;
+    if (chosen.GetText().empty()) return FALSE;
     text = chosen;
     return TRUE;
+}
+
+BOOL CInsertTermListBox::GetCurrentTerm(CStyledString& term) {
+    if (!m_listDoc || m_pList == nullptr) return CTermGridListBox::GetCurrentTerm(term);
+    const RowEntry* e = CurrentReachedRow();
+    if (e == nullptr) return FALSE;
+    try {
+        return m_pList->ReadListText(CursorAt(*e), 0, term);
+    } catch (const CException&) {
+        return FALSE;
+    }
 }
 
 void CInsertTermListBox::FillRow(RowEntry& entry) {

@@ -129,6 +129,15 @@ private:
     // Reads the tree's record set at the entry's position.
     BOOL ReadEntrySet(const RowEntry& entry, DBRecordSet& set);
 
+protected:
+    // The current row's cache entry when its entry was reached; nullptr
+    // when there is no current row.
+    const RowEntry* CurrentReachedRow();
+    // A cursor on the entry of a reached row.
+    BTreeCursor CursorAt(const RowEntry& entry) const;
+
+private:
+
     std::array<RowEntry, kCacheRows> m_cache;
     long m_litRow = -1;  // the row drawn highlighted last
     CString m_typeAhead;
@@ -157,6 +166,15 @@ public:
     virtual BTStringKeyStore* GetListTree() = 0;
     // FALSE when the entry's object cannot be read.
     virtual BOOL ReadListEntry(const BTreeCursor& cursor, std::array<CString, 3>& texts) = 0;
+    // Text index (0..2) of the entry under the cursor with its style runs;
+    // FALSE when the entry's object cannot be read. By default the plain
+    // text ReadListEntry gives.
+    virtual BOOL ReadListText(const BTreeCursor& cursor, int index, CStyledString& text) {
+        std::array<CString, 3> texts;
+        if (index < 0 || index >= 3 || !ReadListEntry(cursor, texts)) return FALSE;
+        text = CStyledString(texts[static_cast<std::size_t>(index)]);
+        return TRUE;
+    }
     // result = the second text (a journal's abbreviation, with its runs) of
     // the entry whose list key is text's; text itself when there is none.
     virtual void LookupEntry(const CStyledString& text, CStyledString& result) = 0;
@@ -190,6 +208,9 @@ public:
     // list) or second text (journal list); FALSE when there is no current
     // row, the entry cannot be read or the text is empty.
     BOOL GetSelectedListEntry(CStyledString& text);
+    // While a list document is shown: the current entry's first text (the
+    // term, the journal title) with its runs; else the index's term.
+    BOOL GetCurrentTerm(CStyledString& term) override;
     CDocument* GetListDocument() const { return m_listDoc.Get(); }
     bool IsJournalList() const { return m_bJournal; }
 

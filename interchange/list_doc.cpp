@@ -46,6 +46,14 @@ BOOL CGenericListDoc::ReadListEntry(const BTreeCursor& cursor, std::array<CStrin
     return TRUE;
 }
 
+BOOL CGenericListDoc::ReadListText(const BTreeCursor& cursor, int index, CStyledString& text) {
+    if (index < 0 || index >= CListEntry::kTextCount) return FALSE;
+    CListEntry entry;
+    if (!m_file.GetTree().ReadObject(entry, cursor)) return FALSE;
+    text = entry.m_texts[static_cast<std::size_t>(index)];
+    return TRUE;
+}
+
 BOOL CGenericListDoc::ImportTextFile(const CString& path) {
     const int answer = AfxMessageBox(kTranslateDosPrompt, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return FALSE;

@@ -13,9 +13,8 @@
 // for a text file and imports it (ImportTextFile); Export List (33027) asks
 // for a file and writes every entry as a line (list_text.h).
 //
-// The list windows are not built yet: the documents open without a window
-// (for lookups, imports and the Insert Term list); opened for a window they
-// are refused, and the open fails.
+// They open without a window (for lookups, imports and the Insert Term list)
+// or in their own window (interchange/ui/list_frame.h).
 
 #include "framework/file_document_b.h"
 #include "framework/term_grid_list_box.h"
@@ -62,6 +61,7 @@ public:
     // ---- IListDocument -----------------------------------------------------
     BTStringKeyStore* GetListTree() override { return &m_file.GetTree(); }
     BOOL ReadListEntry(const BTreeCursor& cursor, std::array<CString, 3>& texts) override;
+    BOOL ReadListText(const BTreeCursor& cursor, int index, CStyledString& text) override;
     void LookupEntry(const CStyledString& text, CStyledString& result) override {
         m_file.LookupEntry(text, result);
     }

@@ -83,12 +83,22 @@ constexpr Accelerator kRecordEditorAccelerators[] = {
     {C | S, 'K', cmd::ID_DB_CLEAR_MARKED},
 };
 
+// The keys of the term and journal list windows (both tables alike); the
+// main window's table stays in force beside it (Ctrl+A Select All). Enter
+// (Edit) and Delete (Delete) reach the list through its grid, as in the
+// database window.
+constexpr Accelerator kListAccelerators[] = {
+    {C, 'D', cmd::ID_LIST_DELETE},
+    {0, VK_F9, cmd::ID_LIST_ADD},
+};
+
 }  // namespace
 
 std::span<const Accelerator> FindAccelerators(unsigned id) {
     if (id == cmd::IDR_MAINFRAME) return kMainAccelerators;
     if (id == cmd::IDR_DATABASE) return kDatabaseAccelerators;
     if (id == cmd::IDR_RECORD_EDITOR) return kRecordEditorAccelerators;
+    if (id == cmd::IDR_TERM_LIST || id == cmd::IDR_JOURNAL_LIST) return kListAccelerators;
     return {};
 }
 

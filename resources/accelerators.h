@@ -18,6 +18,9 @@
 // Preview Pane, F9 New Record; for the group shown (a group window, the
 // main window in Groups mode) Ctrl+Delete Remove Record(s), F2 Rename,
 // Ctrl+Shift+Delete Delete.
+//
+// Tables 10 and 11 are the journal and term list windows', beside table 1:
+// Ctrl+D Delete, F9 Add (Enter and Delete reach the list's grid itself).
 
 #include <span>
 

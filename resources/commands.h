@@ -226,6 +226,15 @@ enum : unsigned {
     // Term and journal list documents.
     ID_LIST_IMPORT_TEXT_FILE = 33028,
     ID_LIST_EXPORT = 33027,
+    // The term and journal list windows.
+    ID_LIST_ADD = 33029,
+    ID_LIST_DELETE = 33030,
+    ID_LIST_EDIT = 33031,
+    ID_LIST_FONT = 32788,               // the grid's font (as the record editor's Font)
+    IDR_JOURNAL_LIST = 10,              // the journal list template and its keys
+    IDR_TERM_LIST = 11,                 // the term list template and its keys
+    IDR_LIST_TOOLBAR = 34,              // the list windows' toolbar
+    IDR_TERM_LIST_CONTEXT = 3186,       // the term list's context menu
 };
 
 }  // namespace cmd

@@ -198,6 +198,18 @@ constexpr MenuItem kQuickSearchMenu[] = {
     {K::Command, cmd::ID_QUICK_WORKFORMS, "&Workforms"},
 };
 
+// The term list window's context menu.
+constexpr MenuItem kTermListMenu[] = {
+    {K::Command, cmd::ID_LIST_ADD, "&Add Item..."},
+    {K::Command, cmd::ID_LIST_EDIT, "&Edit Item..."},
+    {K::Command, cmd::ID_LIST_DELETE, "&Delete Item"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_LIST_IMPORT_TEXT_FILE, "&Import Text File..."},
+    {K::Command, cmd::ID_LIST_EXPORT, "&Export List..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_PROPERTIES, "P&roperties..."},
+};
+
 // The record editor's context menu: the Edit and insert commands.
 constexpr MenuItem kRecordEditMenu[] = {
     {K::Command, cmd::ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
@@ -304,6 +316,7 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_CONFIGURE_COPY_SPECIAL, "Sets up how Copy Formatted Records formats records\nConfigure Copy Special"},
     {cmd::ID_COPY_FORMATTED_RECORDS, "Copies the records formatted by the output style\nCopy Formatted Records"},
     {cmd::ID_REBUILD_DATABASE, "Repairs a damaged database and rebuilds its indexes\nRebuild Database"},
+    {cmd::ID_LIST_FONT, "Changes the font of the window\nFont"},
     {32789, "Insert a saved search expression\nInsert Search Expression"},
     {32791, "Insert a search operator\nInsert Operator"},
     {cmd::ID_FILE_DELETE, "Deletes a file\nDelete File"},
@@ -311,6 +324,11 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_FILE_RENAME, "Renames the active file\nRename"},
     {cmd::ID_TECHNICAL_SUPPORT, "Tells how to reach technical support\nTechnical Support"},
     {cmd::ID_IMPORT_TEXT_FILE, "Imports records from a text file\nImport Text File"},
+    {cmd::ID_LIST_EXPORT, "Writes the list's entries to a text file\nExport List"},
+    {cmd::ID_LIST_IMPORT_TEXT_FILE, "Adds the lines of a text file to the list\nImport Text File"},
+    {cmd::ID_LIST_ADD, "Adds an entry to the list\nAdd"},
+    {cmd::ID_LIST_DELETE, "Deletes the highlighted entries\nDelete"},
+    {cmd::ID_LIST_EDIT, "Edits the highlighted entry\nEdit"},
     {cmd::ID_DB_COPY_MARKED, "Copies the marked records into another database\nCopy Marked Records"},
     {cmd::ID_DB_DELETE_MARKED, "Deletes the marked records\nDelete Marked Records"},
     {cmd::ID_VIEW_PREVIEW_PANE, "Shows or hides the record preview pane\nPreview Pane"},
@@ -397,6 +415,7 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case cmd::IDR_RECORD_LIST_CONTEXT: return kRecordListMenu;
     case cmd::IDR_QUICK_SEARCH_CONTEXT: return kQuickSearchMenu;
     case cmd::IDR_RECORD_EDIT_CONTEXT: return kRecordEditMenu;
+    case cmd::IDR_TERM_LIST_CONTEXT: return kTermListMenu;
     case 32: return kSearchOperatorsMenu;
     case 3184: return kSearchFormMenu;
     case 3189: return kDuplicatesMenu;
