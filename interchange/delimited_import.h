@@ -154,6 +154,9 @@ public:
     // record or row being read).
     long GetStopLine() const;
     bool WasCancelled() const { return m_bCancelled; }
+    // The import stopped before the end of the file (an error, or Cancel of
+    // the letter question).
+    bool IsStopped() const { return m_bStopped; }
     // The workform remembered for a letter U..Z (index 0..5), -1 none.
     int GetLetterChoice(int index) const { return m_letters.at(static_cast<std::size_t>(index)); }
 

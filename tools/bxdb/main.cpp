@@ -59,6 +59,14 @@ const Command kCommands[] = {
     {"list", bxdb::ListCommand,
      "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
      "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
+    {"export", bxdb::ExportCommand,
+     "export FILE OUT [--all] [--format comma|tab] [--fields 1,4,...] [--no-definitions] [format options]\n"
+     "  the marked records (all with --all) as delimited text"},
+    {"import", bxdb::ImportCommand,
+     "import FILE IN [--format comma|tab] [format options] [--forms DIR] [--map U=A ...]\n"
+     "  delimited text into FILE (made when missing); new workforms go to DIR, loaded after the program's\n"
+     "  format options: --separator C --terminator C --quote C|none --replacement C|none\n"
+     "  --workform-column on|off --record-numbers on|off --all-fields on|off (C a character, tab, cr, comma)"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
@@ -83,7 +91,9 @@ int main(int argc, char** argv) {
             continue;
         // Every subcommand but header may open a database, whose workform
         // index and searches need the workforms the program lists.
-        if (name != "header" && name != "record-list-data" && !bxdb::LoadWorkforms(args, std::cerr))
+        // import loads them itself: its --forms folder comes after them.
+        if (name != "header" && name != "record-list-data" && name != "import" &&
+            !bxdb::LoadWorkforms(args, std::cerr))
             return 2;
         return c.run(args, std::cout, std::cerr);
     }
