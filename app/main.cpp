@@ -8,6 +8,7 @@
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
+#include "interchange/previous_version_workforms.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.
         static QtFontTableProviderScope fontTable;
+        // The workform steps of converting older databases; with them the
+        // conversions are offered.
+        InstallPreviousVersionWorkforms();
         InstallDatabaseConverters(app);
     };
     return RunBibrex(argc, argv, std::move(options));

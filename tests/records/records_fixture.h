@@ -15,6 +15,8 @@
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_template.h"
+#include "framework/workform_doc.h"
+#include "records/database_conversion.h"
 #include "records/db_document.h"
 #include "storage/tree/btree_check.h"
 #include "storage/db/db_record.h"
@@ -99,6 +101,19 @@ protected:
         CAppTemplateClasses classes;
         classes.database = RUNTIME_CLASS(DBDocument);
         app->RegisterDocTemplates(classes);
+    }
+    // Makes the application again with the workform template too (for
+    // conversions, whose definitions become workform files) and the
+    // conversions installed.
+    void RemakeAppWithWorkforms() {
+        app->CloseAllDocuments(FALSE);
+        app = std::make_unique<CBibrexApp>();
+        app->InitDocManager();
+        CAppTemplateClasses classes;
+        classes.database = RUNTIME_CLASS(DBDocument);
+        classes.workform = RUNTIME_CLASS(CWorkformDoc);
+        app->RegisterDocTemplates(classes);
+        InstallDatabaseConverters(*app);
     }
     void TearDown() override {
         held.clear();
