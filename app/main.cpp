@@ -9,6 +9,7 @@
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
 #include "interchange/previous_version_workforms.h"
+#include "interchange/ui/interchange_dialogs.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         // The workform steps of converting older databases; with them the
         // conversions are offered.
         InstallPreviousVersionWorkforms();
+        InstallInterchangeDialogs();
         InstallDatabaseConverters(app);
     };
     return RunBibrex(argc, argv, std::move(options));
