@@ -15,6 +15,7 @@
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
 #include "records/db_document.h"
+#include "storage/db/bulk_add.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/workform.h"
@@ -154,6 +155,9 @@ long LineOfOffset(std::span<const BYTE> bytes, std::size_t offset) {
 }
 
 // ---- the importer -----------------------------------------------------------------
+
+CDelimitedImporter::CDelimitedImporter() = default;
+CDelimitedImporter::~CDelimitedImporter() = default;
 
 void CDelimitedImporter::Fail(UINT id, std::size_t offset, int field) {
     m_errorPos = offset;
@@ -472,7 +476,21 @@ LONG CDelimitedImporter::CreateRecord(CRecordSpans& spans) {
     }
     RemapJournalTitleField(*record, nullptr);
     DBDatabase& db = m_pTarget->GetImportDatabase();
-    if (g_DiscardDuplicates.Get() != 0 && db.IsDuplicate(*record)) return -1;
+    if (m_bDiscardDuplicates && db.IsDuplicate(*record)) return -1;
+    if (m_pBulk) {
+        // As Save(-1, 0) stores a new record: the lowest free id, the times
+        // now; the number the file gave, else the next one.
+        if (haveNumber) {
+            record->SetCreated(DBRecord::CurrentTime());
+            record->SetModified(record->GetCreated());
+            const LONG id = db.GetFreeRecordNumber();
+            m_pBulk->AddKeeping(*record, id);
+            record->SetRecordID(id);
+        } else {
+            m_pBulk->Add(*record);
+        }
+        return record->GetRecordID();
+    }
     if (!record->Save(-1, 0)) throw CUserException();
     return record->GetRecordID();
 }
@@ -493,9 +511,23 @@ BOOL CDelimitedImporter::Import(IDelimitedImportTarget& target, std::span<const 
     DBDatabase& db = target.GetImportDatabase();
     BOOL ran = FALSE;
     std::unique_ptr<CProgressDlg> progress;
+    // Many records into an empty database, with no duplicates to look for:
+    // one bulk add, the indexes built once at its end (the same database as
+    // saving them one by one, in a fraction of the time). A storage failure
+    // then takes back every record of this import, and the counts say so.
+    m_bDiscardDuplicates = g_DiscardDuplicates.Get() != 0 && db.GetDupeCriteria().GetCount() > 0;
+    if (!m_bDiscardDuplicates && db.GetAllRecords().GetCount() == 0 && length >= kBulkImportBytes) {
+        m_pBulk = std::make_unique<DBBulkAdd>(db);
+        m_pBulk->Begin();
+    }
     auto finish = [&] {
+        if (m_pBulk && !m_pBulk->IsAdding()) m_imported.RemoveAll();  // rolled back
         if (m_imported.GetCount() > 0) db.GetMarkedRecords() = m_imported;
-        db.Commit();
+        if (m_pBulk && m_pBulk->IsAdding())
+            m_pBulk->Commit();
+        else
+            db.Commit();
+        m_pBulk.reset();
         target.OnRecordsImported();
         progress.reset();
     };

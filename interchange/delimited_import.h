@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "platform/core/types.h"
 #include "storage/value/record_set.h"
 
+class DBBulkAdd;
 class DBDatabase;
 class DBDocument;
 class DBRecord;
@@ -98,6 +100,9 @@ struct CRecordSpans {
 inline constexpr std::int64_t kMaxImportFileBytes = std::int64_t{1} << 31;
 inline constexpr std::int32_t kMaxImportFieldBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxNewWorkformsPerImport = 100;
+// Files from this size into an empty database without duplicate criteria
+// (or with duplicates kept) are stored by one bulk add.
+inline constexpr std::size_t kBulkImportBytes = 256 * 1024;
 
 // Messages.
 inline constexpr UINT kMsgBadDefinition = 4105;
@@ -126,6 +131,8 @@ long LineOfOffset(std::span<const BYTE> bytes, std::size_t offset);
 
 class CDelimitedImporter {
 public:
+    CDelimitedImporter();
+    ~CDelimitedImporter();
     // The whole import over bytes (the program's text). fileName names the
     // file in message 4112. Shows its messages; TRUE when it ran to the end
     // of the file (or to Cancel).
@@ -194,6 +201,8 @@ private:
     UINT m_nErrorId = 0;
     CString m_errorText;
     std::size_t m_errorPos = 0;
+    bool m_bDiscardDuplicates = true;
+    std::unique_ptr<DBBulkAdd> m_pBulk;
     long m_nStopLine = 0;
     // The record being parsed: columns taken, the workform its fields follow.
     bool m_workformTaken = false;

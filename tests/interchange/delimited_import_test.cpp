@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/string_resource.h"
+#include "storage/db/index_check.h"
 #include "tests/interchange/delimited_fixture.h"
 
 namespace {
@@ -257,6 +258,40 @@ TEST_F(DelimitedTest, ExportImportExportGivesTheSameBytes) {
         EXPECT_EQ(Records().size(), 4u);
         EXPECT_EQ(Export(format, CDelimitedExportOptions()), first);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using delimtest::DelimitedTest;
+
+// A large file into an empty database that keeps duplicates goes in as one
+// bulk add: the same records and indexes, and a stop near the end keeps
+// every record before it.
+TEST_F(DelimitedTest, ALargeImportIntoAnEmptyDatabaseKeepsItsRecordsAndIndexes) {
+    g_DiscardDuplicates.Set(0);
+    std::string file;
+    const int n = 3000;
+    for (int i = 1; i <= n; ++i)
+        file += "Report\t" + std::to_string(i) + "\tAuthor " + std::to_string(i % 50) + ", A.\tTitle words " +
+                std::to_string(i) + std::string(60, 'x') + "\tJournal\r\n";
+    file += "Report\t0\tbad\tb\tc\r\n";
+    ASSERT_GE(file.size(), kBulkImportBytes);
+    Import(file, kTabDelimited);
+    EXPECT_EQ(Error(), kMsgBadRecordNumber);
+    EXPECT_EQ(importer->GetStopLine(), n + 1);
+    EXPECT_EQ(importer->GetImportedCount(), n);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(records[41].number, 42);
+    EXPECT_EQ(records[41].fields.at(1), "Author 42, A.");
+    EXPECT_EQ(db->GetMarkedRecords().GetCount(), n);
+    EXPECT_TRUE(VerifyIndexes(*db).empty());
+    // Into a database that has records, one by one: the same result.
+    Import("Report\t9999\tlate\tb\tc\r\n", kTabDelimited);
+    EXPECT_EQ(Records().size(), static_cast<std::size_t>(n + 1));
+    EXPECT_TRUE(VerifyIndexes(*db).empty());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ foreach(format comma tab)
     message(FATAL_ERROR "${format}: the second export differs from the first")
   endif()
   run(0 "ok\n" check ${WORK}/${format}.bdt)
+  run(0 "*" verify-indexes ${WORK}/${format}.bdt)
 endforeach()
 run(0 "ok\n" check ${WORK}/src.bdt)
 
