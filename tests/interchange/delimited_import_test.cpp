@@ -295,3 +295,31 @@ TEST_F(DelimitedTest, ALargeImportIntoAnEmptyDatabaseKeepsItsRecordsAndIndexes) 
 }
 
 }  // namespace
+
+namespace {
+
+using delimtest::DelimitedTest;
+
+TEST_F(DelimitedTest, AFileOfTwoGigabytesIsRefusedBeforeAnythingIsRead) {
+    const std::string path = dir.File("huge.txt");
+    delimtest::WriteAll(path, "Report\t1\ta\tb\tc\r\n");
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 31);  // sparse
+    importer = std::make_unique<CDelimitedImporter>();
+    CDatabaseImportTarget target(*db, "a");
+    ImportDelimitedFile(target, path, kTabDelimited, *importer);
+    EXPECT_EQ(Error(), kMsgImportFileTooLarge);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(DelimitedTest, ARecordLargerThanTheRecordStoreHoldsStopsBeforeItIsMade) {
+    const CDelimitedFormat all('\t', '\r', FALSE, 0, 0, FALSE, FALSE, TRUE);
+    std::string line = "small" + std::string(44, '\t') + "\r\n";
+    const std::string big(kMaxImportFieldBytes - 1, 'x');
+    line += big + "\t" + big + "\t" + big + "\t" + big + std::string(41, '\t') + "\r\n";
+    Import(line, all);
+    EXPECT_EQ(Error(), kMsgImportRecordTooLarge);
+    EXPECT_EQ(Records().size(), 1u);
+    EXPECT_EQ(importer->GetStopLine(), 2);
+}
+
+}  // namespace
