@@ -10,6 +10,8 @@
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
 #include "interchange/ui/list_windows.h"
+#include "interchange/previous_version_workforms.h"
+#include "interchange/ui/interchange_dialogs.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.
         static QtFontTableProviderScope fontTable;
+        // The workform steps of converting older databases; with them the
+        // conversions are offered.
+        InstallPreviousVersionWorkforms();
+        InstallInterchangeDialogs();
         InstallDatabaseConverters(app);
         // Configure Bibliography and Configure Copy Special.
         InstallBibliographySheets();

@@ -110,6 +110,7 @@ DBDocument* CopyToNewDatabase(const CString& path, UINT captionId, BOOL convertW
     IWorkformMigration* migration = convertWorkforms ? GetWorkformMigration() : nullptr;
     CWorkformRemapTable table;
     if (migration != nullptr) {
+        migration->SetSourceDatabase(path);
         if (!migration->ImportPreviousVersionWorkforms())
             return nullptr;
         migration->CollectRemapWorkforms(table);
@@ -182,6 +183,7 @@ DBDocument* ConvertLegacyDatabase(const CString& path) {
     IWorkformMigration* migration = GetWorkformMigration();
     if (app == nullptr || migration == nullptr)
         return nullptr;
+    migration->SetSourceDatabase(path);
     if (AfxMessageBox(FormatMessageId(DBDatabase::kMsgConvert, FromUtf8(path)), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return nullptr;
     CLegacyDatabaseFile reader;

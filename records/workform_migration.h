@@ -32,6 +32,9 @@ using CWorkformRemapTable = std::map<std::int16_t, int>;
 class IWorkformMigration {
 public:
     virtual ~IWorkformMigration() = default;
+    // The database about to be converted (its folder is one place the
+    // previous version's settings are looked for).
+    virtual void SetSourceDatabase(const CString& /*path*/) {}
     // Brings the previous version's workform files over; FALSE ends the
     // conversion.
     virtual BOOL ImportPreviousVersionWorkforms() = 0;

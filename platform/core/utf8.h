@@ -23,3 +23,8 @@ CString FromUtf8(std::string_view utf8);
 // code point ('?' when Windows-1252 has none).
 char32_t Cp1252ToCodePoint(BYTE ch);
 char Cp1252FromCodePoint(char32_t cp);
+
+// True when bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF) and hold at least one multi-byte character: the
+// test that takes a text file exchanged with other programs as UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);

@@ -384,14 +384,7 @@ protected:
         previous = SetWorkformMigration(&migration);
         DatabaseConversionTest::SetUp();
         // The workform template too: definitions become workform files.
-        app->CloseAllDocuments(FALSE);
-        app = std::make_unique<CBibrexApp>();
-        app->InitDocManager();
-        CAppTemplateClasses classes;
-        classes.database = RUNTIME_CLASS(DBDocument);
-        classes.workform = RUNTIME_CLASS(CWorkformDoc);
-        app->RegisterDocTemplates(classes);
-        InstallDatabaseConverters(*app);
+        RemakeAppWithWorkforms();
         savedFormsPath = GetWorkformSearchPath().GetDirectories();
         GetWorkformSearchPath().SetDirectories(dir.Path());
     }

@@ -16,6 +16,8 @@
 #include "framework/open_files.h"
 #include "platform/core/doc_template.h"
 #include "platform/core/mem_file_system.h"
+#include "framework/workform_doc.h"
+#include "records/database_conversion.h"
 #include "records/db_document.h"
 #include "storage/tree/btree_check.h"
 #include "storage/db/db_record.h"
@@ -104,6 +106,19 @@ protected:
     }
     // Further document kinds a test's application opens.
     virtual void AddTemplateClasses(CAppTemplateClasses&) {}
+    // Makes the application again with the workform template too (for
+    // conversions, whose definitions become workform files) and the
+    // conversions installed.
+    void RemakeAppWithWorkforms() {
+        app->CloseAllDocuments(FALSE);
+        app = std::make_unique<CBibrexApp>();
+        app->InitDocManager();
+        CAppTemplateClasses classes;
+        classes.database = RUNTIME_CLASS(DBDocument);
+        classes.workform = RUNTIME_CLASS(CWorkformDoc);
+        app->RegisterDocTemplates(classes);
+        InstallDatabaseConverters(*app);
+    }
     void TearDown() override {
         held.clear();
         if (app && app->GetDocManager())

@@ -52,6 +52,11 @@ int DupesCommand(const Args& args, std::ostream& out, std::ostream& err);
 // resolved with the database read-only (settings_command.cpp).
 int SettingsCommand(const Args& args, std::ostream& out, std::ostream& err);
 
+// bxdb export FILE OUT ... and bxdb import FILE IN ...: delimited text
+// (delimited_command.cpp).
+int ExportCommand(const Args& args, std::ostream& out, std::ostream& err);
+int ImportCommand(const Args& args, std::ostream& out, std::ostream& err);
+
 // Shared by the three: opens the database at path (read-only unless
 // writable). Questions (older version, missing key file) are printed to err
 // and declined. Null, with a message on err, when it cannot be opened.

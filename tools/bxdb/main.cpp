@@ -71,6 +71,14 @@ const Command kCommands[] = {
     {"settings", bxdb::SettingsCommand,
      "settings DB [--id 2000|2001|2002|2003] [--style FILE]  a bibliography settings object resolved read-only\n"
      "  (FILE answers the style dialog); style, font, margins, page numbers, image bytes"},
+    {"export", bxdb::ExportCommand,
+     "export FILE OUT [--all] [--format comma|tab] [--fields 1,4,...] [--no-definitions] [format options]\n"
+     "  the marked records (all with --all) as delimited text"},
+    {"import", bxdb::ImportCommand,
+     "import FILE IN [--format comma|tab] [format options] [--forms DIR] [--map U=A ...]\n"
+     "  delimited text into FILE (made when missing); new workforms go to DIR, loaded after the program's\n"
+     "  format options: --separator C --terminator C --quote C|none --replacement C|none\n"
+     "  --workform-column on|off --record-numbers on|off --all-fields on|off (C a character, tab, cr, comma)"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
 };
@@ -95,7 +103,9 @@ int main(int argc, char** argv) {
             continue;
         // Every subcommand but header may open a database, whose workform
         // index and searches need the workforms the program lists.
-        if (name != "header" && name != "record-list-data" && !bxdb::LoadWorkforms(args, std::cerr))
+        // import loads them itself: its --forms folder comes after them.
+        if (name != "header" && name != "record-list-data" && name != "import" &&
+            !bxdb::LoadWorkforms(args, std::cerr))
             return 2;
         return c.run(args, std::cout, std::cerr);
     }
