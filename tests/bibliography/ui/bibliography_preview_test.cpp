@@ -19,6 +19,7 @@
 
 #include "base/settings.h"
 #include "bibliography/bibliography_print_view.h"
+#include "bibliography/bibliography_save.h"
 #include "bibliography/record_choice.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/style_text.h"
@@ -42,7 +43,7 @@ const char* const kStyleText =
     "header title=\"Preview\" comments=\"\"\n"
     "layout title=\"References\" order=0 numbering=1 start=1 prefix=\"\" suffix=\". \" alignment=1\n"
     "section default\n"
-    "template \"<Author>. <Title>. <Journal> <Volume>:<Pages>.\"\n";
+    "template \"<Author>. <Title>.\"\n";
 
 class BibliographyPreviewTest : public rectest::RecordsTest {
 protected:
@@ -314,6 +315,21 @@ TEST_F(BibliographyPreviewTest, ZoomStateIsReadAndWrittenBack) {
     window.reset();
     zoom.Reset();
     EXPECT_EQ(zoom.Get(), 2);
+}
+
+// Copy Formatted Records of the list and the record editor: the Copy
+// Special settings resolved from the recent styles, the highlighted records'
+// RTF on the clipboard.
+TEST_F(BibliographyPreviewTest, CopyFormattedRecordsPutsTheRecordsRtfOnTheClipboard) {
+    Generate(4);
+    ASSERT_TRUE(CopyFormattedRecordsOf(*doc, Ids({2, 3})));
+    ASSERT_EQ(ui.clipboard.Published().count(kRichTextFormat), 1u);
+    const std::vector<BYTE>& rtf = ui.clipboard.Published().at(kRichTextFormat);
+    const std::string text(rtf.begin(), rtf.end());
+    EXPECT_EQ(text.rfind("{\\rtf1", 0), 0u);
+    // Two numbered entries: "1." and "2.", no third.
+    EXPECT_NE(text.find("2."), std::string::npos);
+    EXPECT_EQ(text.find("3. "), std::string::npos);
 }
 
 }  // namespace
