@@ -142,7 +142,6 @@ void CBibliographySettings::CheckStoredValues() {
     CPageLayoutSettings& page = m_pageLayout;
     for (int* margin : {&page.m_nLeftMargin, &page.m_nTopMargin, &page.m_nRightMargin, &page.m_nBottomMargin})
         *margin = Clamp(*margin, 0, kMaxTwips);
-    page.m_nFirstPageNumber = Clamp(page.m_nFirstPageNumber, 0, 32767);
     page.m_nNumberPosition = Enumerated(page.m_nNumberPosition, 0, 1, CPageLayoutSettings::kFooter);
     page.m_nNumberAlignment = Enumerated(page.m_nNumberAlignment, 0, 2, CPageLayoutSettings::kCenter);
 }

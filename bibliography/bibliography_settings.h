@@ -112,8 +112,9 @@ public:
     bool operator==(const CBibliographySettings& other) const;
 
     // Brings values read from a database into the ranges the pages accept
-    // (font size 2..72, margins 0..11520, start 1..32767, indents, the
-    // first page number 0..32767): a number outside becomes the nearest
+    // (font size 2..72, margins 0..11520, start 1..32767, first-line
+    // indent 0..11520, hanging indent -11520..11520): a number outside
+    // becomes the nearest
     // bound; an enumeration outside its values becomes its default. A
     // damaged or foreign image then cannot feed a writer sums that overflow.
     virtual void CheckStoredValues();

@@ -329,7 +329,7 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_FILE_PRINT_LIST, "Prints the active document\nPrint"},
     {cmd::ID_TEXT_FONT_SIZE, "Changes the point size of the selection\nFont Size"},
     {cmd::ID_BIBLIOGRAPHY_PREVIEW, "Shows a bibliography of the records as it will print\nPreview Bibliography"},
-    {cmd::ID_CONFIGURE_BIBLIOGRAPHY, "Sets up the output style and layout of bibliographies\nConfigure Bibliography"},
+    {cmd::ID_CONFIGURE_BIBLIOGRAPHY, "Change the settings used to generate a bibliography\nConfigure Bibliography"},
     {cmd::ID_INSERT_SYMBOL, "Inserts a symbol at the insertion point\nInsert Symbol"},
     {cmd::ID_VIEW_TOOLBAR_STANDARD, "Shows or hides the File toolbar\nToggle File Toolbar"},
     {cmd::ID_VIEW_TOOLBAR_TEXT, "Shows or hides the Text toolbar\nToggle Text Toolbar"},
