@@ -123,14 +123,8 @@ int BibCommand(const Args& args, std::ostream& out, std::ostream& err) {
                " [--records all|marked|ID,...] [--descending]\n";
         return 2;
     }
-    std::ostringstream openErrors;
-    std::unique_ptr<DBDatabase> db = OpenDatabase(positional[0], false, openErrors);
-    if (!db) {
-        std::string text = openErrors.str();
-        if (text.rfind("bxdb: ", 0) == 0) text.erase(0, 6);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return Error(err, text);
-    }
+    std::unique_ptr<DBDatabase> db = OpenDatabaseForReading(positional[0], err);
+    if (!db) return 2;
     PrintMessages messages(err);
 
     DBRecordSet set;

@@ -46,14 +46,8 @@ int FormatCommand(const Args& args, std::ostream& out, std::ostream& err) {
         err << "usage: bxdb format FILE.bdt STYLE.bos [--out PATH] [--utf8]\n";
         return 2;
     }
-    std::ostringstream openErrors;
-    std::unique_ptr<DBDatabase> db = OpenDatabase(paths[0], false, openErrors);
-    if (!db) {
-        std::string text = openErrors.str();
-        if (text.rfind("bxdb: ", 0) == 0) text.erase(0, 6);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return Error(err, text);
-    }
+    std::unique_ptr<DBDatabase> db = OpenDatabaseForReading(paths[0], err);
+    if (!db) return 2;
     // After the database's open, which installs a message box of its own.
     PrintMessages messages(err);
     COutputStyleDoc style;
