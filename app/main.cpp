@@ -5,6 +5,7 @@
 // formatting/ (no window of its own yet: a style opened for a window is
 // refused and closed), the term and journal list documents of interchange/
 // with their windows, the save dialog of saved bibliographies and the RTF font table from output/.
+#include "bibliography/ui/bibliography_preview.h"
 #include "bibliography/ui/bibliography_sheets.h"
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         InstallDatabaseConverters(app);
         // Configure Bibliography and Configure Copy Special.
         InstallBibliographySheets();
+        // The record lists' bibliography preview and printing.
+        InstallBibliographyWindows();
     };
     return RunBibrex(argc, argv, std::move(options));
 }

@@ -1,5 +1,7 @@
 #include "records/record_edit_view.h"
 
+#include "records/list_bibliography.h"
+
 #include "base/option_settings.h"
 #include "framework/open_url.h"
 #include "framework/progress.h"
@@ -68,7 +70,8 @@ BEGIN_MESSAGE_MAP(RecordEditView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_RECORD_NUMBER, &RecordEditView::OnUpdateModifiable)
     ON_UPDATE_COMMAND_UI(cmd::ID_DB_SAVE_AS, &RecordEditView::OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(cmd::ID_RECORD_SORT_ASCENDING, &RecordEditView::OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &RecordEditView::OnUpdateDisabled)
+    ON_COMMAND(cmd::ID_COPY_FORMATTED_RECORDS, &RecordEditView::OnCopyFormattedRecords)
+    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &RecordEditView::OnUpdateCopyFormattedRecords)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &RecordEditView::OnUpdateDisabled)
 END_MESSAGE_MAP()
 
@@ -547,6 +550,22 @@ void RecordEditView::OnUpdateNeedsEdit(CCmdUI* pCmdUI) {
 void RecordEditView::OnUpdateModifiable(CCmdUI* pCmdUI) { pCmdUI->Enable(IsModifiable() ? TRUE : FALSE); }
 
 void RecordEditView::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+// Copy Formatted Records of the record shown, once it is stored.
+void RecordEditView::OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI) {
+    DBRecord* record = GetRecord();
+    pCmdUI->Enable(record != nullptr && record->GetRecordID() != -1 && GetDBDocument() != nullptr);
+}
+
+void RecordEditView::OnCopyFormattedRecords() {
+    DBRecord* record = GetRecord();
+    DBDocument* doc = GetDBDocument();
+    if (record == nullptr || doc == nullptr || record->GetRecordID() == -1)
+        return;
+    DBRecordSet one;
+    one.Add(record->GetRecordID());
+    CopyFormattedRecordsOf(*doc, one);
+}
 
 // ---- inserting -------------------------------------------------------------------------
 

@@ -214,6 +214,8 @@ public:
     void OnUpdateShowEmptyFields(CCmdUI* pCmdUI);
     void OnUpdateModifiable(CCmdUI* pCmdUI);
     void OnUpdateDisabled(CCmdUI* pCmdUI);
+    void OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI);
+    void OnCopyFormattedRecords();
 
     // Message ids.
     static constexpr UINT kMsgDeleteRecord = 5128;

@@ -1,5 +1,7 @@
 #include "records/record_list_view.h"
 
+#include "records/list_bibliography.h"
+
 #include <utility>
 
 #include "base/profile_font.h"
@@ -89,13 +91,18 @@ BEGIN_MESSAGE_MAP(DBRecordListView, CCmdTarget)
     ON_COMMAND(cmd::ID_EDIT_PASTE, &DBRecordListView::OnEditPaste)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_COPY, &DBRecordListView::OnUpdateListCommand)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_PASTE, &DBRecordListView::OnUpdateListCommand)
-    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnUpdateNotAvailable)
+    ON_COMMAND(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnCopyFormattedRecords)
+    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnUpdateListCommand)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &DBRecordListView::OnUpdateNotAvailable)
+    ON_COMMAND_RANGE(cmd::ID_FILE_PRINT, cmd::ID_FILE_PRINT_PREVIEW, &DBRecordListView::OnBibliographyCommand)
+    ON_COMMAND(cmd::ID_BIBLIOGRAPHY_PREVIEW, &DBRecordListView::OnBibliographyCommand)
+    ON_COMMAND(cmd::ID_BIBLIOGRAPHY_PRINT, &DBRecordListView::OnBibliographyCommand)
+    ON_COMMAND(cmd::ID_BIBLIOGRAPHY_SAVE, &DBRecordListView::OnBibliographyCommand)
     BX_ON_UPDATE_COMMAND_UI_RANGE(cmd::ID_FILE_PRINT, cmd::ID_FILE_PRINT_PREVIEW,
-                                  &DBRecordListView::OnUpdateNotAvailable)
-    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PREVIEW, &DBRecordListView::OnUpdateNotAvailable)
-    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PRINT, &DBRecordListView::OnUpdateNotAvailable)
-    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_SAVE, &DBRecordListView::OnUpdateNotAvailable)
+                                  &DBRecordListView::OnUpdateListCommand)
+    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PREVIEW, &DBRecordListView::OnUpdateListCommand)
+    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PRINT, &DBRecordListView::OnUpdateListCommand)
+    ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_SAVE, &DBRecordListView::OnUpdateListCommand)
     BX_ON_UPDATE_COMMAND_UI_RANGE(cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW, cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE,
                                   &DBRecordListView::OnUpdateNotAvailable)
     // Status bar panes.
@@ -376,7 +383,16 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
     case cmd::ID_RECORD_NEW_GROUP:
         return H > 0 && db.GetGroupCount() < kMaxGroups;
     case cmd::ID_EDIT_COPY:
+    case cmd::ID_COPY_FORMATTED_RECORDS:
         return H > 0;
+    case cmd::ID_FILE_PRINT:
+    case cmd::ID_FILE_PRINT_DIRECT:
+    case cmd::ID_FILE_PRINT_PREVIEW:
+    case cmd::ID_BIBLIOGRAPHY_PREVIEW:
+    case cmd::ID_BIBLIOGRAPHY_PRINT:
+        return HasBibliographyWindows() && db.GetAllRecords().GetCount() > 0;
+    case cmd::ID_BIBLIOGRAPHY_SAVE:
+        return db.GetAllRecords().GetCount() > 0;
     case cmd::ID_EDIT_PASTE:
         return db.CanModify() && ui::Clipboard().HasFormat(kRecordListDataFormat);
     default:
@@ -388,6 +404,13 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
 void DBRecordListView::OnUpdateListCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(IsCommandEnabled(pCmdUI->m_nID)); }
 
 void DBRecordListView::OnUpdateNotAvailable(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void DBRecordListView::OnBibliographyCommand() { RunListBibliographyCommand(*this, m_nCommand); }
+
+void DBRecordListView::OnCopyFormattedRecords() {
+    if (DBDocument* doc = GetDBDocument())
+        CopyFormattedRecordsOf(*doc, m_grid.GetHighlightedSet());
+}
 
 void DBRecordListView::OnUpdateSort(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);

@@ -34,9 +34,13 @@
 //   57634 Copy                                 H > 0
 //   57637 Paste                                writable, and the clipboard
 //                                              holds record list data
-// Not available yet, bound and disabled: Copy
-// Formatted Records 32779, Copy In-text Citations 32777 and the
-// bibliography commands 57607-57609, 33242, 32770, 32771, 33244-33246.
+//   32779 Copy Formatted Records               H > 0
+//   57607-57609, 33242 preview, 32770 print    the database has a record and
+//                                              the window layer installed them
+//   32771 Save Bibliography                    the database has a record
+//   (records/list_bibliography.h)
+// Not available yet, bound and disabled: Copy In-text Citations 32777 and
+// the subject bibliography commands 33244-33246.
 
 #include <functional>
 #include <optional>
@@ -151,6 +155,9 @@ public:
     void OnUpdateListCommand(CCmdUI* pCmdUI);
     void OnUpdateGroupItem(CCmdUI* pCmdUI);
     void OnUpdateNotAvailable(CCmdUI* pCmdUI);
+    // The bibliography commands and Copy Formatted Records.
+    void OnBibliographyCommand();
+    void OnCopyFormattedRecords();
     void OnUpdateSortPane(CCmdUI* pCmdUI);
     void OnUpdateCountPane(CCmdUI* pCmdUI);
     // Copy: the document's path and the highlighted set on the clipboard.

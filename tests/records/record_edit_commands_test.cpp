@@ -330,6 +330,18 @@ TEST_F(RecordEditCommands, DeleteRecordAsksThenDeletesAndClosesEveryHolder) {
     EXPECT_FALSE(Enabled(editors->EditorOf(fresh)->view, cmd::ID_RECORD_DELETE));
 }
 
+// Copy Formatted Records copies the record shown once it is stored; a new
+// record has nothing to copy.
+TEST_F(RecordEditCommands, CopyFormattedRecordsIsForStoredRecords) {
+    FakeEditor* e = Edit(doc, ids[1]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(Enabled(e->view, cmd::ID_COPY_FORMATTED_RECORDS));
+    EXPECT_TRUE(e->view.HasCommand(cmd::ID_COPY_FORMATTED_RECORDS));
+    DBRecord* fresh = doc->GetRecordTemplate().OpenRecord(-1, TRUE);
+    ASSERT_NE(editors->EditorOf(fresh), nullptr);
+    EXPECT_FALSE(Enabled(editors->EditorOf(fresh)->view, cmd::ID_COPY_FORMATTED_RECORDS));
+}
+
 TEST_F(RecordEditCommands, OpenURLGoesThroughTheCheckedOpener) {
     std::vector<std::string> opened;
     UrlOpener before = SetUrlOpener([&opened](const std::string& url) {

@@ -1,4 +1,5 @@
 #include "records/record_list_view.h"
+#include "records/list_bibliography.h"
 
 #include <gtest/gtest.h>
 
@@ -112,14 +113,41 @@ TEST_F(RecordListViewTest, CommandsNotAvailableYetAreBoundAndDisabled) {
     AddRecords(3);
     DBRecordListView& view = ListOfAll();
     view.GetGrid().SelectAll();
-    for (UINT id : {32779u, 32777u, 57607u, 57608u, 57609u, 33242u, 32770u, 32771u, 33244u,
-                    33245u, 33246u}) {
+    for (UINT id : {32777u, 33244u, 33245u, 33246u}) {
         CCmdUI state(id);
         EXPECT_TRUE(view.OnUpdateCommand(&state)) << id;
         EXPECT_FALSE(state.m_bEnabled) << id;
         // No handler pretends to do them.
         EXPECT_FALSE(view.HasCommand(id)) << id;
     }
+}
+
+// Preview and print need the windows the window layer installs and a record
+// in the database; Save only the record; Copy Formatted Records a
+// highlighted record.
+TEST_F(RecordListViewTest, BibliographyCommandsAreEnabledWithRecords) {
+    const UINT windowed[] = {57607u, 57608u, 57609u, 33242u, 32770u};
+    BibliographyWindowsHook previous = SetBibliographyWindowsHook({});
+    AddRecords(3);
+    DBRecordListView& view = ListOfAll();
+    view.GetGrid().ClearSelection();
+    for (UINT id : windowed) EXPECT_FALSE(Enabled(view, id)) << id;
+    EXPECT_TRUE(Enabled(view, cmd::ID_BIBLIOGRAPHY_SAVE));
+    EXPECT_FALSE(Enabled(view, cmd::ID_COPY_FORMATTED_RECORDS));
+    SetBibliographyWindowsHook([](DBRecordListView&, BibliographyWindow, const DBRecordSet&,
+                                  const CBibliographySettings&) {});
+    for (UINT id : windowed) {
+        EXPECT_TRUE(Enabled(view, id)) << id;
+        EXPECT_TRUE(view.HasCommand(id)) << id;
+    }
+    Highlight(view, {1}, 1);
+    EXPECT_TRUE(Enabled(view, cmd::ID_COPY_FORMATTED_RECORDS));
+    EXPECT_TRUE(view.HasCommand(cmd::ID_COPY_FORMATTED_RECORDS));
+    // The bibliography of a list with one highlighted record is the list.
+    EXPECT_EQ(ChooseListBibliographyRecords(view), view.GetGrid().GetListedSet());
+    Highlight(view, {0, 2}, 2);
+    EXPECT_EQ(ChooseListBibliographyRecords(view).GetCount(), 2);
+    SetBibliographyWindowsHook(std::move(previous));
 }
 
 TEST_F(RecordListViewTest, DisabledCommandsSentByKeysDoNothing) {
