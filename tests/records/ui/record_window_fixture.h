@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "formatting/output_style_doc.h"
 #include "framework/ui/grid_list_window.h"
 #include "records/db_document.h"
 #include "records/record_list_view.h"
@@ -111,6 +112,7 @@ protected:
         CAppStartOptions options = apptest::TestOptions(dir, &shift);
         options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
             classes.database = RUNTIME_CLASS(DBDocument);
+            classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
         };
         options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                            CObject* pHint) {
