@@ -218,7 +218,8 @@ BOOL DBRecordListFrame::RouteCommand(UINT id) {
 }
 
 bool DBRecordListFrame::OwnsView(const CView* view) const {
-    return view == &m_frameView || (m_listWindow && view == &m_listWindow->View());
+    return view == &m_frameView || (m_listWindow && view == &m_listWindow->View()) ||
+           (m_previewBar && view == &m_previewBar->View());
 }
 
 void DBRecordListFrame::ReleaseViews() {

@@ -9,6 +9,7 @@
 #include "bibliography/bibliography_settings.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/style_text.h"
+#include "framework/file_locations_recent.h"
 #include "records/ui/record_preview_view.h"
 #include "tests/records/ui/record_window_fixture.h"
 
@@ -89,6 +90,7 @@ TEST_F(PreviewWindowTest, WithoutAStyleThePaneStaysEmptyAndAsksNothing) {
     DBQuickSearchFrame* frame = OpenWindow(path);
     ASSERT_NE(frame, nullptr);
     DBRecordPreviewView& pane = *frame->GetPreviewView();
+    GetRecentStyles().RemoveAll();  // nothing to fall back on
     const int promptsBefore = openPrompts;
     QTableView& table = *frame->GetListWindow()->GetView();
     table.setCurrentIndex(table.model()->index(1, 0));
