@@ -159,6 +159,9 @@ public:
     void SetCopySpecialSettings(CCitationSettings& settings);
     BOOL GetPreviewSettings(CBibliographySettings& settings);
     void SetPreviewSettings(CBibliographySettings& settings);
+    // GetPreviewSettings for the preview pane: never asks for a style (the
+    // stored object and the recent list only; else FALSE).
+    BOOL GetPreviewSettingsQuietly(CBibliographySettings& settings);
     // TRUE when stored settings may be written (open, writable, not opened
     // read-only).
     BOOL CanStoreSettings();
@@ -233,7 +236,7 @@ private:
     int StampAndEvict(int slot);
     BOOL CopyRecordsFromDocument(DBDocument& source, const DBRecordSet& records, DBRecordSet& targetMarks,
                                  UINT progressTextId);
-    BOOL GetStoredSettings(DWORD id, CBibliographySettings& settings);
+    BOOL GetStoredSettings(DWORD id, CBibliographySettings& settings, bool mayAsk = true);
     void SetStoredSettings(DWORD id, CBibliographySettings& settings);
 
     DBDatabase m_database;

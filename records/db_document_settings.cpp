@@ -29,11 +29,12 @@ BOOL DBDocument::CanStoreSettings() {
     return m_database.IsOpen() && m_database.CanModify() && !IsReadOnly() ? TRUE : FALSE;
 }
 
-BOOL DBDocument::GetStoredSettings(DWORD id, CBibliographySettings& settings) {
+BOOL DBDocument::GetStoredSettings(DWORD id, CBibliographySettings& settings, bool mayAsk) {
     if (!m_database.IsOpen()) return FALSE;
     try {
         return ResolveStoredSettings(m_database, id, settings, CanStoreSettings() != FALSE,
-                                     GetRecentStyles().GetEntries(), ReadStyleThroughApp);
+                                     GetRecentStyles().GetEntries(), ReadStyleThroughApp,
+                                     mayAsk ? StyleChoice::kMayAsk : StyleChoice::kNeverAsk);
     } catch (...) {
         ReportCurrentException();
         return FALSE;
@@ -66,5 +67,8 @@ void DBDocument::SetCopySpecialSettings(CCitationSettings& settings) {
 }
 BOOL DBDocument::GetPreviewSettings(CBibliographySettings& settings) {
     return GetStoredSettings(kPreviewSettingsId, settings);
+}
+BOOL DBDocument::GetPreviewSettingsQuietly(CBibliographySettings& settings) {
+    return GetStoredSettings(kPreviewSettingsId, settings, false);
 }
 void DBDocument::SetPreviewSettings(CBibliographySettings& settings) { SetStoredSettings(kPreviewSettingsId, settings); }

@@ -496,6 +496,7 @@ void DBRecordListView::OnConfigureRecordList() {
     choice.layout = stored;
     choice.fontName = oldFont.faceName;
     choice.fontSize = std::abs(FontHeightToPoints(oldFont.height));
+    choice.hasPreview = doc->GetPreviewSettings(choice.preview) != FALSE;
     if (!prompt(*this, choice))
         return;
     try {
@@ -523,6 +524,12 @@ void DBRecordListView::OnConfigureRecordList() {
                 tmpl->UpdateAllDocuments(this, kHintListOptionsChanged, nullptr);
             else
                 doc->UpdateAllViews(this, kHintListOptionsChanged);
+        }
+        // The preview page's settings are stored whether or not the columns
+        // changed, and every preview pane of the database formats again.
+        if (choice.hasPreview) {
+            doc->SetPreviewSettings(choice.preview);
+            doc->UpdateAllViews(this, kHintPreviewSettingsChanged);
         }
     } catch (...) {
         ReportCurrentException();

@@ -47,6 +47,7 @@
 #include <span>
 #include <vector>
 
+#include "bibliography/bibliography_settings.h"
 #include "records/db_column_layout.h"
 #include "records/record_grid.h"
 
@@ -62,11 +63,15 @@ class DBRecordSet;
 class IGridKit;
 
 // What the Configure Record List sheet edits: the columns' shown flags,
-// titles and field codes (the widths are not edited) and the list font.
+// titles and field codes (the widths are not edited), the list font and,
+// when the database has them (hasPreview), the preview pane's settings
+// (object 2003: its style and Show flags) on the sheet's second page.
 struct RecordListLayoutChoice {
     DBColumnLayout layout;
     CString fontName;
     int fontSize = 8;
+    bool hasPreview = false;
+    CBibliographySettings preview;
 };
 
 class DBRecordListView : public CCmdTarget, public CView {

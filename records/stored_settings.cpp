@@ -19,13 +19,13 @@ CStyleLayout LayoutOfStyle(const COutputStyleDoc& style) {
 }
 
 BOOL ResolveStoredSettings(DBDatabase& db, DWORD id, CBibliographySettings& settings, bool canStore,
-                           const CStringArray& recent, const StyleLayoutReader& readStyle) {
+                           const CStringArray& recent, const StyleLayoutReader& readStyle, StyleChoice choice) {
     const bool stored = db.LoadObject(settings, id) != FALSE;
     if (stored) settings.CheckStoredValues();
     if (stored && !settings.m_strStylePath.empty() && CFile::Exists(settings.m_strStylePath))
         return TRUE;
     CString path = settings.m_strStylePath;
-    if (!ResolveOutputStylePath(path, recent))
+    if (!ResolveOutputStylePath(path, recent, choice))
         return FALSE;
     CStyleLayout layout;
     if (!readStyle(path, layout))

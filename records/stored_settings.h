@@ -21,6 +21,7 @@
 
 #include "bibliography/bibliography_settings.h"
 #include "platform/core/types.h"
+#include "records/style_path.h"
 
 class COutputStyleDoc;
 class DBDatabase;
@@ -38,4 +39,5 @@ using StyleLayoutReader = std::function<bool(const CString& path, CStyleLayout& 
 // Resolves settings (holding its class defaults on entry) from object id of
 // db as described above. recent: the "Recent Styles" entries in order.
 BOOL ResolveStoredSettings(DBDatabase& db, DWORD id, CBibliographySettings& settings, bool canStore,
-                           const CStringArray& recent, const StyleLayoutReader& readStyle);
+                           const CStringArray& recent, const StyleLayoutReader& readStyle,
+                           StyleChoice choice = StyleChoice::kMayAsk);

@@ -23,7 +23,7 @@ bool TitleBeginsWithPreferred(const CString& path) {
 
 }  // namespace
 
-BOOL ResolveOutputStylePath(CString& stylePath, const CStringArray& recent) {
+BOOL ResolveOutputStylePath(CString& stylePath, const CStringArray& recent, StyleChoice choice) {
     if (!stylePath.empty() && CFile::Exists(stylePath))
         return TRUE;
     CString found;
@@ -38,6 +38,8 @@ BOOL ResolveOutputStylePath(CString& stylePath, const CStringArray& recent) {
             found = entry;
     }
     if (found.empty() || !CFile::Exists(found)) {
+        if (choice == StyleChoice::kNeverAsk)
+            return FALSE;
         const CString start = found.empty() ? GetDefaultStyleFolder() : found;
         CString chosen;
         if (!ChooseOutputStyleFile(start, chosen))

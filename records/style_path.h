@@ -12,9 +12,14 @@
 
 #include "platform/core/types.h"
 
+// Whether step 3 may ask the user (a window that resolves on its own, from a
+// timer, must not: it would ask again at every turn once cancelled).
+enum class StyleChoice { kMayAsk, kNeverAsk };
+
 // Resolves stylePath in place. FALSE (stylePath unchanged) when the user
-// cancelled the dialog. recent: the "Recent Styles" entries, most recent
-// first.
-BOOL ResolveOutputStylePath(CString& stylePath, const CStringArray& recent);
+// cancelled the dialog, or when the dialog was needed but choice forbids
+// it. recent: the "Recent Styles" entries, most recent first.
+BOOL ResolveOutputStylePath(CString& stylePath, const CStringArray& recent,
+                            StyleChoice choice = StyleChoice::kMayAsk);
 // The same over the application's "Recent Styles" list.
 BOOL ResolveOutputStylePath(CString& stylePath);

@@ -4,6 +4,22 @@
 
 #include "bibliography/ui/bibliography_setup_pages.h"
 #include "platform/core/ui_services.h"
+#include "records/ui/record_preview_view.h"
+
+namespace {
+
+// The record preview page for the preview pane's sheets.
+class PreviewPage : public IPreviewPage {
+public:
+    explicit PreviewPage(const CBibliographySettings& settings) { m_page.SetFromSettings(settings); }
+    CPropertyPage& Page() override { return m_page; }
+    void GetSettings(CBibliographySettings& settings) override { m_page.GetSettings(settings); }
+
+private:
+    CRecordPreviewPage m_page;
+};
+
+}  // namespace
 
 bool RunBibliographySheet(BibliographySheet kind, CBibliographySettings& settings, QWidget* parent,
                           const BibliographySheetExec& exec) {
@@ -31,5 +47,9 @@ bool RunBibliographySheet(BibliographySheet kind, CBibliographySettings& setting
 void InstallBibliographySheets(BibliographySheetExec exec) {
     SetConfigureBibliographyPrompt([exec](DBDocument&, BibliographySheet kind, CBibliographySettings& settings) {
         return RunBibliographySheet(kind, settings, QApplication::activeWindow(), exec);
+    });
+    // The preview page of Configure Preview Pane and Configure Record List.
+    SetPreviewPageFactory([](const CBibliographySettings& settings) -> std::unique_ptr<IPreviewPage> {
+        return std::make_unique<PreviewPage>(settings);
     });
 }

@@ -6,7 +6,8 @@
 // Each loads its pages from the settings before it runs and, on OK, has
 // every page write back into them in page order.
 // InstallBibliographySheets makes them the prompt of the two commands
-// (records/configure_bibliography.h).
+// (records/configure_bibliography.h) and the record preview page the page
+// of the preview pane's sheets (records/ui/record_preview_view.h).
 //
 // exec (tests) replaces the modal run: it gets the sheet shown without a
 // modal loop and returns IDOK or IDCANCEL after driving it.

@@ -69,6 +69,8 @@ public:
     BOOL CreateWindows();
 
     std::string_view GetSection() const override { return kSection; }
+    double PreviewBarShare() const override { return 0.75; }
+    int PreviewBarHeight() const override { return 250; }
     std::span<const unsigned> GetToolBarButtons() const override;
     std::span<const resources::ButtonMapEntry> GetButtonMap() const override;
 

@@ -21,6 +21,7 @@
 #include "records/record_list_view.h"
 #include "records/ui/record_list_images.h"
 #include "records/ui/record_list_window.h"
+#include "records/ui/record_preview_view.h"
 #include "resources/accelerators.h"
 #include "resources/commands.h"
 
@@ -44,6 +45,7 @@ constexpr int kPanePadding = 8;
 
 BEGIN_MESSAGE_MAP(DBRecordListFrame, SECMDIChildWndX)
     ON_UPDATE_COMMAND_UI(cmd::ID_VIEW_PREVIEW_PANE, &DBRecordListFrame::OnUpdatePreviewPane)
+    ON_COMMAND(cmd::ID_VIEW_PREVIEW_PANE, &DBRecordListFrame::OnPreviewPane)
 END_MESSAGE_MAP()
 
 DBRecordListFrame::DBRecordListFrame(CCommandRouter& router, DBDocument& doc, QWidget* parent)
@@ -115,7 +117,22 @@ BOOL DBRecordListFrame::CreateControlBars() {
     // The list's own keys (Ctrl+M, Ctrl+K, ...), routed like the menus.
     m_router.InstallAccelerators(resources::FindAccelerators(cmd::IDR_DATABASE), *this);
     EnableDocking(CBRS_ALIGN_ANY);
+    return CreatePreviewBar();
+}
+
+BOOL DBRecordListFrame::CreatePreviewBar() {
+    if (m_pDoc == nullptr) return FALSE;
+    auto* bar = new DBRecordPreviewBar(*m_pDoc, &Inner());
+    if (PreviewBarShare() < 1.0) Inner().setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    Inner().addDockWidget(Qt::BottomDockWidgetArea, bar);
+    Inner().resizeDocks({bar}, {PreviewBarHeight()}, Qt::Vertical);
+    m_previewBar = bar;
+    if (m_listWindow) bar->View().Follow(&m_listWindow->View());
     return TRUE;
+}
+
+DBRecordPreviewView* DBRecordListFrame::GetPreviewView() const {
+    return m_previewBar ? &m_previewBar->View() : nullptr;
 }
 
 QLabel* DBRecordListFrame::GetPane(UINT id) const {
@@ -145,6 +162,7 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records,
     m_pDoc->AddView(&view);
     view.SetRecordSet(records);
 
+    if (DBRecordPreviewView* preview = GetPreviewView()) preview->Follow(nullptr);
     if (DBRecordListWindow* old = m_listWindow) {
         RemoveRoutedView(&old->View());
         if (m_pActiveTarget == &old->View()) m_pActiveTarget = nullptr;
@@ -158,6 +176,7 @@ DBRecordListView* DBRecordListFrame::ReplaceListView(const DBRecordSet* records,
     view.OnInitialUpdate();
     m_pActiveTarget = &view;
     AddRoutedView(&view);
+    if (DBRecordPreviewView* preview = GetPreviewView()) preview->Follow(&view);
     if (hadFocus) window->GetView()->setFocus(Qt::OtherFocusReason);
     return &view;
 }
@@ -199,11 +218,13 @@ BOOL DBRecordListFrame::RouteCommand(UINT id) {
 }
 
 bool DBRecordListFrame::OwnsView(const CView* view) const {
-    return view == &m_frameView || (m_listWindow && view == &m_listWindow->View());
+    return view == &m_frameView || (m_listWindow && view == &m_listWindow->View()) ||
+           (m_previewBar && view == &m_previewBar->View());
 }
 
 void DBRecordListFrame::ReleaseViews() {
     m_pActiveTarget = nullptr;
+    if (DBRecordPreviewView* preview = GetPreviewView()) preview->Release();
     if (DBRecordListWindow* window = m_listWindow) {
         RemoveRoutedView(&window->View());
         m_listWindow = nullptr;
@@ -246,9 +267,13 @@ void DBRecordListFrame::UpdateFrameCommandUI() {
 }
 
 void DBRecordListFrame::OnUpdatePreviewPane(CCmdUI* pCmdUI) {
-    // The preview pane comes in a later version.
-    pCmdUI->Enable(FALSE);
-    pCmdUI->SetCheck(0);
+    pCmdUI->Enable(m_previewBar ? TRUE : FALSE);
+    pCmdUI->SetCheck(m_previewBar && m_previewBar->isVisibleTo(&Inner()) ? 1 : 0);
+}
+
+void DBRecordListFrame::OnPreviewPane() {
+    if (!m_previewBar) return;
+    m_previewBar->setVisible(!m_previewBar->isVisibleTo(&Inner()));
 }
 
 // ---- keys and closing -----------------------------------------------------------------

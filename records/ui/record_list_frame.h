@@ -26,8 +26,12 @@
 //     it was maximised. The views go before the document closes, so that
 //     they still store what they keep (the list's column widths).
 //
-// The preview pane is not built yet: the frame has no preview bar and its
-// command 33059 is disabled.
+//   - the preview bar (records/ui/record_preview_view.h): "Record Preview"
+//     (42009) docked at the bottom with the frame's share of the width and
+//     height (PreviewBarShare, PreviewBarHeight; a share below 1 leaves the
+//     bottom-left corner to the left dock area); its pane follows the list
+//     view shown (ReplaceListView). Command 33059 shows or hides it at once
+//     and is checked while it is visible.
 //
 // Lifecycle:
 //   constructed --Create (status bar, toolbar, CreateControlBars, bar
@@ -49,6 +53,7 @@
 #include "framework/ui/mdi_child_frame.h"
 #include "platform/core/document.h"
 #include "records/ui/record_list_window.h"
+#include "records/ui/record_preview_view.h"
 #include "resources/commands.h"
 
 class CCommandRouter;
@@ -116,8 +121,16 @@ public:
     virtual std::span<const unsigned> GetToolBarButtons() const = 0;
     virtual std::span<const resources::ButtonMapEntry> GetButtonMap() const = 0;
 
+    // ---- preview bar ---------------------------------------------------------------
+    DBRecordPreviewBar* GetPreviewBar() const { return m_previewBar; }
+    DBRecordPreviewView* GetPreviewView() const;
+    // The bar's share of the frame's width and its height in pixels.
+    virtual double PreviewBarShare() const { return 1.0; }
+    virtual int PreviewBarHeight() const { return 200; }
+
     // Command handlers.
     void OnUpdatePreviewPane(CCmdUI* pCmdUI);
+    void OnPreviewPane();
 
 protected:
     // The window of a new list view (a group frame's holds a group view, a
@@ -133,6 +146,8 @@ protected:
     virtual BOOL CreateStatusBar();
     // The toolbar and docking; derived frames add their bars.
     virtual BOOL CreateControlBars();
+    // The preview bar at the bottom (CreateControlBars makes it).
+    BOOL CreatePreviewBar();
     // Lets the frame's views go (each leaves the document); derived frames
     // let their own go first and call this.
     virtual void ReleaseViews();
@@ -167,6 +182,7 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     std::map<UINT, QPointer<QLabel>> m_panes;
     QPointer<DBRecordListWindow> m_listWindow;
+    QPointer<DBRecordPreviewBar> m_previewBar;
     CCmdTarget* m_pActiveTarget = nullptr;
     std::vector<CCmdTarget*> m_routedViews;
     bool m_bClosing = false;

@@ -1,5 +1,7 @@
 #include "records/ui/record_list_layout_page.h"
 
+#include "records/ui/record_preview_view.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,11 +189,18 @@ bool RunRecordListLayoutSheet(RecordListLayoutChoice& choice, QWidget* parent,
     CPropertySheet sheet(kSheetCaption, parent);
     sheet.ShowApplyButton(false);
     sheet.AddPage(&page);
+    // The preview pane's page second, when the database has its settings.
+    std::unique_ptr<IPreviewPage> preview = choice.hasPreview ? MakePreviewPage(choice.preview) : nullptr;
+    if (preview) sheet.AddPage(&preview->Page());
     const int result =
         sheet.DoModalOr(exec ? std::function<int(CPropertySheet&)>([&](CPropertySheet& s) { return exec(s, page); })
                              : std::function<int(CPropertySheet&)>());
     if (result != IDOK) return false;
+    const CBibliographySettings before = choice.preview;
     choice = page.m_choice;
+    choice.preview = before;
+    if (preview) preview->GetSettings(choice.preview);
+    choice.hasPreview = preview != nullptr;
     return true;
 }
 

@@ -119,6 +119,7 @@ public:
     BOOL CreateWindows();
 
     std::string_view GetSection() const override { return kSection; }
+    int PreviewBarHeight() const override { return 100; }
     std::span<const unsigned> GetToolBarButtons() const override;
     std::span<const resources::ButtonMapEntry> GetButtonMap() const override;
     CSearchForm* GetForm() const { return m_form; }

@@ -66,5 +66,19 @@ TEST_F(StylePathTest, TheUserPicksWhenNothingExists) {
     EXPECT_EQ(ui.prompts.Requests().back().initialDir + "/", dir.Path() + "/");
 }
 
+TEST_F(StylePathTest, AWindowThatMayNotAskNeverOpensTheDialog) {
+    // The recent list still resolves; with nothing there the answer is
+    // FALSE and no dialog was shown.
+    const CString recent = Make("recent.bos");
+    CString style = File("deleted.bos");
+    EXPECT_TRUE(ResolveOutputStylePath(style, {recent}, StyleChoice::kNeverAsk));
+    EXPECT_EQ(style, recent);
+    CString none = File("deleted.bos");
+    EXPECT_FALSE(ResolveOutputStylePath(none, {File("gone.bos")}, StyleChoice::kNeverAsk));
+    EXPECT_FALSE(ResolveOutputStylePath(none, {}, StyleChoice::kNeverAsk));
+    EXPECT_EQ(none, File("deleted.bos"));
+    EXPECT_TRUE(ui.prompts.Requests().empty());
+}
+
 }  // namespace
 }  // namespace rectest

@@ -126,11 +126,11 @@ TEST_F(MainWindowTest, ToolbarHoldsTheModeComboAndTheListCommands) {
         EXPECT_LT(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), combo->width()) << i;
     EXPECT_TRUE(combo->isEnabled());
 
-    // The preview pane is a later version's: its button is disabled; the
+    // The preview pane's button is on and checked while the pane shows; the
     // list's own commands follow their rules.
     Frame().MdiArea().setActiveSubWindow(frame);
     Frame().UpdateCommandUI();
-    EXPECT_FALSE(Frame().Router().Action(cmd::ID_VIEW_PREVIEW_PANE)->isEnabled());
+    EXPECT_TRUE(Frame().Router().Action(cmd::ID_VIEW_PREVIEW_PANE)->isEnabled());
     EXPECT_TRUE(Frame().Router().Action(cmd::ID_RECORD_MARK_ALL)->isEnabled());
     EXPECT_TRUE(Frame().Router().Action(cmd::ID_CONFIGURE_RECORD_LIST)->isEnabled());
     EXPECT_FALSE(Frame().Router().Action(cmd::ID_RECORD_TOOLBAR_FIRST)->isEnabled());  // on row 0
