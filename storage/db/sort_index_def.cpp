@@ -42,7 +42,7 @@ void WriteSpec(CArchive& ar, const DBSortSpec& spec, BOOL built) {
     ar << options;
 }
 
-// All or nothing: the spec and flag are set only when every byte was read.
+// All or nothing: the sort definition and its flag are set only when every byte was read.
 void ReadSpec(CArchive& ar, DBSortSpec& spec, BOOL& built) {
     BYTE bytes[1 + 24 + 1];
     ar.ReadExact(bytes, sizeof bytes);
