@@ -25,18 +25,21 @@ const std::vector<int> kFirstCapitalsButtons = {2249, 2250, 2251};
 const std::vector<int> kOtherCapitalsButtons = {2252, 2253, 2254};
 
 // "Abbreviated Author List", "If [n] or more authors, list the first: [m]"
-// and "Abbreviate with:" into grid from row on.
+// and "Abbreviate with:" as the first three rows of grid.
 void AddAbbreviationRows(CPropertyPage& page, QGridLayout& grid, int checkId, const char* checkText, int ifId,
                          const char* ifText, int firstId, const char* firstText, int textId,
                          const char* textLabel) {
-    grid.addWidget(MakeFormatCheck(page, checkId, checkText), 0, 0, 1, 4);
+    grid.addWidget(MakeFormatCheck(page, checkId, checkText), 0, 0, 1, 2);
     QLineEdit* ifEdit = MakeFormatCountEdit(page, ifId);
     QLineEdit* firstEdit = MakeFormatCountEdit(page, firstId);
-    grid.addWidget(FormatLabel(page, ifText, ifEdit), 1, 0);
-    grid.addWidget(ifEdit, 1, 1);
-    grid.addWidget(FormatLabel(page, firstText, firstEdit), 1, 2);
-    grid.addWidget(firstEdit, 1, 3);
-    AddFormatRow(page, grid, 2, textLabel, *MakeFormatStyledEdit(page, textId), 3);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(FormatLabel(page, ifText, ifEdit));
+    counts->addWidget(ifEdit);
+    counts->addWidget(FormatLabel(page, firstText, firstEdit));
+    counts->addWidget(firstEdit);
+    counts->addStretch();
+    grid.addLayout(counts, 1, 0, 1, 2);
+    AddFormatRow(page, grid, 2, textLabel, *MakeFormatStyledEdit(page, textId));
 }
 
 // The empty-author choice with its text control.
