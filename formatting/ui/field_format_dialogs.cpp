@@ -74,6 +74,7 @@ CJournalFormatWnd::CJournalFormatWnd(CJournalFormatDlg& record, QWidget* parent)
     grid->addWidget(listLabel, 1, 0, 1, 2);
     grid->addWidget(m_list, 2, 0, 1, 2);
     m_browse->setObjectName(QString::number(kBrowseId));
+    m_browse->setMaximumWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("......")) + 16);
     Body().AddControl(kBrowseId, *m_browse);
     grid->addWidget(m_browse, 2, 2);
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
@@ -116,9 +117,14 @@ CDateFormatWnd::CDateFormatWnd(CDateFormatDlg& record, QWidget* parent)
     layout->addWidget(MakeFormatCheck(Body(), 2231, "&Enable Date Formatting"));
     auto* order = new QHBoxLayout;
     order->addWidget(MakeFormatList(Body(), 2233, kDateComponents));
-    order->addWidget(MakeFormatStyledEdit(Body(), 2239));
+    for (const int id : {2239, 2240}) {
+        CStyledTextControl* separator = MakeFormatStyledEdit(Body(), id);
+        separator->setMinimumWidth(60);
+        separator->setMaximumWidth(90);
+    }
+    order->addWidget(Body().GetDlgItem(2239));
     order->addWidget(MakeFormatList(Body(), 2234, kDateComponents));
-    order->addWidget(MakeFormatStyledEdit(Body(), 2240));
+    order->addWidget(Body().GetDlgItem(2240));
     order->addWidget(MakeFormatList(Body(), 2235, kDateComponents));
     layout->addLayout(order);
     auto* formats = new QGridLayout;
@@ -128,6 +134,7 @@ CDateFormatWnd::CDateFormatWnd(CDateFormatDlg& record, QWidget* parent)
     AddFormatRow(Body(), *formats, 1, "&Day Format:", *MakeFormatList(Body(), 2237, {"Numeric (18)", "Roman (xviii)"}));
     AddFormatRow(Body(), *formats, 2, "&Year Format:",
                  *MakeFormatList(Body(), 2238, {"4 digit (1995)", "2 digit (95)", "Roman (MCMXCV)"}));
+    formats->setColumnStretch(2, 1);
     layout->addLayout(formats);
     layout->addWidget(MakeFormatCheck(Body(), 2232, "&Pad Numeric Components with Leading Zeros"));
 }
