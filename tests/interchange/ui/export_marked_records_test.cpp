@@ -20,6 +20,7 @@
 #include "framework/ui/select_fields_dlg.h"
 #include "interchange/delimited_export.h"
 #include "interchange/export_marked_records.h"
+#include "platform/core/fault_file_system.h"
 #include "interchange/ui/delimited_format_pages.h"
 #include "platform/core/ui_services.h"
 #include "storage/db/workform.h"
@@ -282,6 +283,25 @@ TEST_F(ExportMarkedRecordsTest, CancelAtEachStepAndAFileThatCannotBeMade) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].contains("out.txt")) << messages[1].toStdString();
     EXPECT_FALSE(CFile::Exists(dir.File("missing/out.txt")));
+
+    // A write error ends the export at that record and is reported: the
+    // definition rows and the first record stay, nothing after them.
+    Mark({1, 2});
+    messages.clear();
+    const CString full = dir.File("full.txt");
+    AnswerSaveAs(full);
+    {
+        CFaultFileSystem faults(GetFileSystem());
+        CFileSystemScope scope(faults);
+        faults.FailWrite(3, ENOSPC);
+        Frame().Router().OnCommand(cmd::ID_DB_EXPORT_MARKED);
+        Settle();
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string written = ReadAll(full);
+    const std::size_t firstLine = written.find("A\t10\t");
+    ASSERT_NE(firstLine, std::string::npos);
+    EXPECT_EQ(written.find("\r\n", firstLine) + 2, written.size()) << "only the first record's line";
 
     // Clear Marked Set disables the command again.
     EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_DB_CLEAR_MARKED));
