@@ -25,6 +25,7 @@
 #include "platform/core/ui_services.h"
 #include "storage/db/workform.h"
 #include "tests/records/ui/record_window_fixture.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/ui/dialog_fit.h"
 
 namespace {
@@ -302,6 +303,27 @@ TEST_F(ExportMarkedRecordsTest, CancelAtEachStepAndAFileThatCannotBeMade) {
     const std::size_t firstLine = written.find("A\t10\t");
     ASSERT_NE(firstLine, std::string::npos);
     EXPECT_EQ(written.find("\r\n", firstLine) + 2, written.size()) << "only the first record's line";
+
+    // The pass runs under the progress caption 5154; Cancel there stops the
+    // export with the lines written so far kept.
+    messages.clear();
+    const CString cancelled = dir.File("cancelled.txt");
+    AnswerSaveAs(cancelled);
+    bxtest::ScriptedProgressFactory progress;
+    {
+        bxtest::ScopedProgress scope(progress);
+        progress.CancelAtStep(2);
+        Frame().Router().OnCommand(cmd::ID_DB_EXPORT_MARKED);
+        Settle();
+    }
+    EXPECT_EQ(progress.Last().caption, "Exporting Marked Records...");
+    EXPECT_TRUE(progress.Last().cancelled);
+    // Cancelled after the second record: the first two lines stay.
+    const std::string kept = ReadAll(cancelled);
+    EXPECT_NE(kept.find("\nA\t10\t"), std::string::npos);
+    EXPECT_NE(kept.find("\nA\t20\tSecond"), std::string::npos);
+    EXPECT_EQ(kept.find("\nD\t30\t"), std::string::npos);
+    EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
 
     // Clear Marked Set disables the command again.
     EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_DB_CLEAR_MARKED));
