@@ -146,6 +146,10 @@ CDelimitedFormatPage::CDelimitedFormatPage(UINT nIDTemplate) : CPropertyPage(nID
         m_quoteFields->setChecked(!text.isEmpty());
         ShowCustom();
     });
+    // The replacement edit shows Custom too: left on a preset, its edit would
+    // be written by an OK at once but dropped by a visit to the other page
+    // (showing the page again loads the preset).
+    QObject::connect(m_replacementChar, &QLineEdit::textEdited, this, [this](const QString&) { ShowCustom(); });
     for (QButtonGroup* group : {m_separators, m_terminators})
         QObject::connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
             if (checked && !m_bLoading) ShowCustom();

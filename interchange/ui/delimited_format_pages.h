@@ -17,7 +17,8 @@
 //   - typing in the Other separator (2101) or Other terminator (2186) edit
 //     selects its Other radio; typing in the quote edit (2079) ticks
 //     "Delimit Fields with:" while it holds a character and clears it when
-//     emptied. These edits, a change of either radio group and a click on
+//     emptied. These edits, typing a replacement character (2208), a
+//     change of either radio group and a click on
 //     any of the four check boxes show "Custom" in the combo without
 //     loading anything and without changing the stored choice.
 //   - reading the controls (leaving the page, OK): the Other separator, the

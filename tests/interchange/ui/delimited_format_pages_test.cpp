@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,12 +128,26 @@ TEST_F(ExportSheetTest, TheFormatPageKeepsOrDropsEditsAsTheComboSays) {
          CDelimitedFormat('\t', '\r', FALSE, 0, 0, TRUE, TRUE, TRUE)},
         {"a preset left alone is written with its own values", kFormatTypeTab, semicolons,
          [](CDelimitedFormatPage&) {}, true, 0, kFormatTypeTab, semicolons, kTabDelimited},
-        {"a replacement typed under Comma is written; the type stays Comma", kFormatTypeComma, semicolons,
+        {"a replacement typed under Comma shows Custom and survives a visit to the other page", kFormatTypeComma,
+         semicolons,
          [](CDelimitedFormatPage& p) {
              Type(p.ReplacementEdit(), "_");
-             EXPECT_EQ(p.FormatCombo().currentIndex(), kFormatTypeComma);
+             EXPECT_EQ(p.FormatCombo().currentIndex(), kFormatTypeCustom);
+             p.GetParentSheet()->SetActivePage(1);
+             p.GetParentSheet()->SetActivePage(0);
+             EXPECT_EQ(p.ReplacementEdit().text(), "_");
          },
-         true, 0, kFormatTypeComma, semicolons, CDelimitedFormat(',', '\r', TRUE, '"', '_', TRUE, TRUE, TRUE)},
+         true, 0, kFormatTypeCustom, CDelimitedFormat(',', '\r', TRUE, '"', '_', TRUE, TRUE, TRUE),
+         CDelimitedFormat(',', '\r', TRUE, '"', '_', TRUE, TRUE, TRUE)},
+        {"an Other separator survives a visit to the other page", kFormatTypeComma, kTabDelimited,
+         [](CDelimitedFormatPage& p) {
+             Type(p.OtherSeparatorEdit(), "|");
+             p.GetParentSheet()->SetActivePage(1);
+             p.GetParentSheet()->SetActivePage(0);
+             EXPECT_EQ(p.FormatCombo().currentIndex(), kFormatTypeCustom);
+             EXPECT_EQ(p.OtherSeparatorEdit().text(), "|");
+         },
+         true, 0, kFormatTypeCustom, WithSeparator(kCommaDelimited, '|'), WithSeparator(kCommaDelimited, '|')},
         {"an emptied quote edit with the box ticked refuses OK", kFormatTypeComma, kTabDelimited,
          [](CDelimitedFormatPage& p) {
              Type(p.QuoteEdit(), "");
