@@ -164,12 +164,19 @@ void CDelimitedImporter::Fail(UINT id, std::size_t offset, int field) {
     FailAtLine(id, LineOfOffset(m_bytes, offset), field);
 }
 
-void CDelimitedImporter::FailAtLine(UINT id, long line, int field) {
+void CDelimitedImporter::Fail(UINT id, std::size_t offset, const CString& insert2) {
+    m_errorPos = offset;
+    FailWith(id, LineOfOffset(m_bytes, offset), insert2);
+}
+
+void CDelimitedImporter::FailAtLine(UINT id, long line, int field) { FailWith(id, line, ToDecimal(field)); }
+
+void CDelimitedImporter::FailWith(UINT id, long line, const CString& insert2) {
     m_nErrorId = id;
     m_bStopped = true;
     m_nStopLine = line;
     CString text = LoadStringResource(id);
-    text = AfxFormatStrings(text, {ToDecimal(line), ToDecimal(field)});
+    text = AfxFormatStrings(text, {ToDecimal(line), insert2});
     m_errorText = text;
     AfxMessageBox(text, MB_OK);
     throw CUserException();
@@ -268,8 +275,12 @@ void CDelimitedImporter::CreateWorkformFromDefinition(const CRecordSpans& spans)
     }
     doc->SetUsedFields(fields);
     const CString path = GetWorkformSearchPath().MakeUniqueFileName(name, ".BWF");
-    // A new workform file never takes the place of one that is there.
-    if (path.empty() || CFile::Exists(path) || !doc->OnSaveDocument(path)) throw CUserException();
+    if (path.empty()) throw CUserException();
+    // A new workform file never takes the place of one that is there: a
+    // file that appeared at the free name since it was chosen stops the
+    // import.
+    if (CFile::Exists(path)) Fail(kMsgImportWorkformFileAppeared, m_recordStart, path);
+    if (!doc->OnSaveDocument(path)) throw CUserException();
     ++m_nWorkformsCreated;
 }
 

@@ -120,6 +120,7 @@ inline constexpr UINT kMsgImportUnmappableChar = 4162;
 inline constexpr UINT kMsgImportFieldTooLong = 4163;
 inline constexpr UINT kMsgImportRecordTooLarge = 4164;
 inline constexpr UINT kMsgImportTooManyWorkforms = 4165;
+inline constexpr UINT kMsgImportWorkformFileAppeared = 4166;
 inline constexpr UINT kCaptionImporting = 5323;
 
 // The program's bytes of a file's bytes: decoded from UTF-8 (see above) or
@@ -170,10 +171,13 @@ public:
     // Shows id (our messages get the line and field number as %1 and %2)
     // and throws CUserException.
     [[noreturn]] void Fail(UINT id, std::size_t offset, int field = 0);
+    // The same with a text as %2 (a file name).
+    [[noreturn]] void Fail(UINT id, std::size_t offset, const CString& insert2);
     // The same with the line given (a line of the file's own bytes).
     [[noreturn]] void FailAtLine(UINT id, long line, int field = 0);
 
 private:
+    [[noreturn]] void FailWith(UINT id, long line, const CString& insert2);
     BYTE At(std::size_t pos) const { return m_bytes[pos]; }
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
     // A lone LF stands for CR when the terminator is CR.

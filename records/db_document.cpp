@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "base/string_utils.h"
 #include "framework/document_ptr.h"
@@ -70,6 +71,8 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_COPY_SPECIAL, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnConfigureDuplicates)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_EXPORT_MARKED, &DBDocument::OnExportMarkedRecords)
+    ON_UPDATE_COMMAND_UI(ID_DB_EXPORT_MARKED, &DBDocument::OnUpdateExportMarkedRecords)
 END_MESSAGE_MAP()
 
 namespace {
@@ -350,6 +353,28 @@ void DBDocument::OnConfigureBibliography() { RunConfigureBibliography(*this); }
 void DBDocument::OnConfigureCopySpecial() { RunConfigureCopySpecial(*this); }
 
 void DBDocument::OnConfigureDuplicates() { RunConfigureDuplicates(*this); }
+
+namespace {
+ExportMarkedRecordsCommand& InstalledExportCommand() {
+    static ExportMarkedRecordsCommand command;
+    return command;
+}
+}  // namespace
+
+ExportMarkedRecordsCommand SetExportMarkedRecordsCommand(ExportMarkedRecordsCommand command) {
+    return std::exchange(InstalledExportCommand(), std::move(command));
+}
+
+void DBDocument::OnExportMarkedRecords() {
+    // A copy: the command may install another while it runs (tests do).
+    const ExportMarkedRecordsCommand command = InstalledExportCommand();
+    if (command && IsDatabaseCommandEnabled(ID_DB_EXPORT_MARKED, GetCommandState()))
+        command(*this);
+}
+
+void DBDocument::OnUpdateExportMarkedRecords(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(InstalledExportCommand() && IsDatabaseCommandEnabled(ID_DB_EXPORT_MARKED, GetCommandState()));
+}
 
 void DBDocument::UpdateSortViews() {
     UpdateAllViews(nullptr, kHintSortsChanged);

@@ -200,6 +200,11 @@ public:
     // (records/configure_bibliography.h).
     void OnConfigureBibliography();
     void OnConfigureCopySpecial();
+    // Export Marked Records: the installed command (the delimited export of
+    // the marked set); enabled while some record is marked and a command is
+    // installed.
+    void OnExportMarkedRecords();
+    void OnUpdateExportMarkedRecords(CCmdUI* pCmdUI);
     // Remembers the command being run (the group list's handler reads it).
     BOOL OnCommand(UINT id) override;
 
@@ -252,6 +257,12 @@ private:
     // database they belong to.
     std::unique_ptr<DBURLRecordTemplate> m_pRecordTemplate;
 };
+
+// The Export Marked Records command of every database document: the module
+// that writes delimited files installs it (records cannot reach it).
+// Returns the command installed before.
+using ExportMarkedRecordsCommand = std::function<void(DBDocument&)>;
+ExportMarkedRecordsCommand SetExportMarkedRecordsCommand(ExportMarkedRecordsCommand command);
 
 // After a workform, the editor font or the editor options changed: hint to
 // every record document of every database the template holds open.

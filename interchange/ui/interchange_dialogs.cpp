@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/ui/qt_text.h"
+#include "interchange/ui/delimited_format_pages.h"
 #include "platform/core/ui_services.h"
 
 namespace {
@@ -92,4 +93,5 @@ void InstallInterchangeDialogs() {
     static QtUpdateJournalFieldsPrompt journal;
     SetChooseWorkformPrompt(&choose);
     SetUpdateJournalFieldsPrompt(&journal);
+    InstallExportMarkedRecordsSheet();
 }

@@ -58,5 +58,6 @@ public:
     std::function<int(CUpdateJournalFieldsDlg&)> TEST_exec;
 };
 
-// Installs both prompts (once; for the program's life).
+// Installs both prompts and the sheet of Export Marked Records (once; for
+// the program's life).
 void InstallInterchangeDialogs();

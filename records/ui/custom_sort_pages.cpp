@@ -10,22 +10,9 @@
 #include <QVBoxLayout>
 
 #include "framework/ui/qt_text.h"
+#include "platform/ui/radio_group.h"
 
 namespace {
-
-// A radio group as an index: the checked button's id, -1 for none.
-int RadioIndex(const QButtonGroup& group) { return group.checkedId(); }
-
-void SetRadioIndex(QButtonGroup& group, int index) {
-    if (QAbstractButton* button = group.button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    // None checked: an exclusive group keeps one, so let go for a moment.
-    group.setExclusive(false);
-    for (QAbstractButton* button : group.buttons()) button->setChecked(false);
-    group.setExclusive(true);
-}
 
 QButtonGroup* MakeRadioPair(QWidget* owner, QRadioButton* first, QRadioButton* second) {
     auto* group = new QButtonGroup(owner);

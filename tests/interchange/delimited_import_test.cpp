@@ -4,6 +4,7 @@
 // first record, and a round trip through the export.
 #include <gtest/gtest.h>
 
+#include "platform/core/fault_file_system.h"
 #include "platform/core/string_resource.h"
 #include "storage/db/index_check.h"
 #include "tests/interchange/delimited_fixture.h"
@@ -170,6 +171,38 @@ TEST_F(DelimitedTest, DefinitionRowsCreateMissingWorkformsAndTheirRecordsUseThem
     ASSERT_EQ(Records().size(), 1u);
     EXPECT_EQ(Records()[0].workform, made->GetID());
     EXPECT_EQ(Records()[0].fields, (Fields{{1, "v"}}));
+}
+
+// Another program makes a file at the name chosen for a new workform after
+// the folder was listed and before the save: the file is left as it is and
+// the import stops with a message naming it.
+TEST_F(DelimitedTest, AWorkformFileThatAppearsBeforeTheSaveStopsTheImportNamingIt) {
+    class AppearingFile : public CFaultFileSystem {
+    public:
+        using CFaultFileSystem::CFaultFileSystem;
+        int ListFolder(const CString& path, CStringArray& names) override {
+            const int result = CFaultFileSystem::ListFolder(path, names);
+            if (!appear.empty()) delimtest::WriteAll(std::exchange(appear, {}), "theirs");
+            return result;
+        }
+        std::string appear;
+    };
+    AppearingFile fs(GetFileSystem());
+    CFileSystemScope scope(fs);
+    const std::string theirs = dir.File("forms/NEW_FORM.BWF");
+    fs.appear = theirs;
+    Import(Definition("Report", 45) + "\r\n" + Definition("New Form", 45) + "\r\nReport\t1\ta\tb\tc\r\n",
+           kTabDelimited);
+    EXPECT_EQ(Error(), kMsgImportWorkformFileAppeared);
+    EXPECT_EQ(importer->GetStopLine(), 2);
+    ASSERT_EQ(ui.messages.Messages().size(), 1u);
+    EXPECT_EQ(ui.messages.Messages()[0].text,
+              "Import stopped. While the workform of line 2 was being saved, another file appeared at " + theirs +
+                  ". That file was left as it is.");
+    EXPECT_EQ(delimtest::ReadAll(theirs), "theirs");
+    EXPECT_EQ(importer->GetWorkformsCreated(), 0);
+    EXPECT_EQ(GetWorkformList().FindEntryByTitle("New Form"), nullptr);
+    EXPECT_TRUE(Records().empty());
 }
 
 TEST_F(DelimitedTest, ALongDefinitionTitleIsStoredCutSoASecondImportCreatesNothing) {
