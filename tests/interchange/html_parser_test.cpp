@@ -4,6 +4,8 @@
 // page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,15 @@ TEST(HtmlConverter, WorkGrowsLinearlyWithThePage) {
         EXPECT_GE(one, copies * piece.size()) << piece;
         EXPECT_LE(two, 3 * one) << piece;
     }
+    // A 16 MiB page of copies of the current-page fixture against 8 MiB.
+    std::ifstream in(std::string(BX_FIXTURES_DIR) + "/html/modern_page.html", std::ios::binary);
+    const std::string modern((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(modern.empty());
+    const std::size_t copies = (8u << 20) / modern.size();
+    const std::uint64_t eight = WorkFor(modern, copies);
+    const std::uint64_t sixteen = WorkFor(modern, 2 * copies);
+    EXPECT_LE(sixteen, 3 * eight);
+    EXPECT_LE(sixteen, 3 * 2 * copies * modern.size());
     // 100,000 nested tags convert without recursion.
     std::string nested;
     for (int i = 0; i < 100000; ++i) nested += "<div><b>";
