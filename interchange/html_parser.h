@@ -32,11 +32,13 @@
 //                         their character to the sink; any other nothing
 //   "&#" nnn ";"          the byte nnn mod 256 to the sink
 //   whitespace            the whitespace rule
-//   <HTML> <BODY> </TITLE>  sink body, rule ignore  </HTML>  sink body
+//   <HTML> <BODY> </TITLE>  sink body, rule ignore
+//   </HTML>               sink body
 //   </BODY>               line break; sink and rule ignore
 //   <TITLE>               title still empty: sink title, rule single blank;
 //                         else sink and rule ignore
-//   <H1>-<H6>             blank line, bold on       </H1>-</H6>  bold off, blank line
+//   <H1>-<H6>             blank line, bold on
+//   </H1>-</H6>           bold off, blank line
 //   <P> <MENU> </MENU> </OL> </UL> <BLOCKQUOTE> </BLOCKQUOTE>    blank line
 //   <BR> <LI> <DD> <DT> <OL> <UL> </DL>                          line break
 //   <B> <STRONG> <EM> / </B> </STRONG> </EM>   bold on / off
