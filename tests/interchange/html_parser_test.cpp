@@ -13,6 +13,9 @@
 #include "interchange/html_page_dump.h"
 #include "interchange/html_parser.h"
 #include "output/styled_string_writer.h"
+#include "platform/core/fault_file_system.h"
+#include "platform/core/file.h"
+#include "platform/core/mem_file_system.h"
 
 namespace {
 
@@ -208,6 +211,30 @@ TEST(HtmlConverter, PagesEndingInsideATagOrWithoutItemsReportTheKitError) {
         {"<TITLE>T</TITLE><B>x<b", "title: T\n|{b}x"},
     };
     for (const auto& c : cases) EXPECT_EQ(Convert(c[0]), c[1] + eof) << "page: " << c[0];
+}
+
+TEST(HtmlConverter, NothingThePageNamesIsOpened) {
+    // Every address a page can name points at a file that exists. The
+    // first open after the conversion fails on purpose: had the converter
+    // opened anything, that open would have taken the fault.
+    CMemFileSystem mem;
+    CFileSystemScope memScope(mem);
+    mem.MakeFolder("/pages");
+    {
+        CFile file("/pages/secret.txt", CFile::modeCreate | CFile::modeWrite);
+        file.Write("SECRET", 6);
+    }
+    CFaultFileSystem faults(mem);
+    CFileSystemScope scope(faults);
+    faults.FailOpen(1);
+    EXPECT_EQ(Convert("<BASE HREF=\"file:///pages/\"><LINK REL=x HREF=\"/pages/secret.txt\">"
+                      "<IMG SRC=\"/pages/secret.txt\" ALT=a><A HREF=\"file:///pages/secret.txt\">a</A>"
+                      "<FRAME SRC=\"secret.txt\"><SCRIPT SRC=\"/pages/secret.txt\"></SCRIPT>"
+                      "<META HTTP-EQUIV=refresh CONTENT=\"0;url=file:///pages/secret.txt\">"
+                      "<INPUT TYPE=IMAGE SRC=\"/pages/secret.txt\">b"),
+              "title:\n|ab\nend: complete");
+    CFile file;
+    EXPECT_FALSE(file.Open("/pages/secret.txt", CFile::modeRead));
 }
 
 TEST(HtmlConverter, EndDocumentOnlyWhenThePageIsComplete) {
