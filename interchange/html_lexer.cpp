@@ -184,7 +184,11 @@ bool CHTMLLexer::Take(CHTMLToken& token, HtmlTokenKind kind, std::size_t start, 
     return true;
 }
 
-void CHTMLLexer::Push(Mode mode) { m_modes[m_depth++] = mode; }
+void CHTMLLexer::Push(Mode mode) {
+    // Only main mode pushes tag, unknown or declaration mode, and only tag
+    // mode pushes value mode, so three levels are the most ever held.
+    if (m_depth < static_cast<int>(std::size(m_modes))) m_modes[m_depth++] = mode;
+}
 
 void CHTMLLexer::Pop() {
     if (m_depth > 1) --m_depth;
