@@ -20,5 +20,7 @@ int ListCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Record list data: write and read the clipboard's payload of records
 // (record_list_data_command.cpp).
 int RecordListDataCommand(const Args& args, std::ostream& out, std::ostream& err);
+// An HTML page as the page pane converts it (html_command.cpp).
+int HtmlToTextCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -9,7 +9,10 @@
 //   bxdb record-list-data write OUT DBPATH [ID...] | read FILE
 //                      the clipboard's payload of records: path and ids
 //
-// Every subcommand but header and record-list-data first loads the workforms of the program's
+//   bxdb html2text PAGE [--charset NAME]
+//                      an HTML page converted as the page pane does it
+//
+// Every subcommand but header, record-list-data and html2text first loads the workforms of the program's
 // Forms folder beside the executable (--forms FOLDER: another folder), as
 // the program does at start-up: a database's workform index and searches by
 // workform depend on them.
@@ -81,6 +84,8 @@ const Command kCommands[] = {
      "  --workform-column on|off --record-numbers on|off --all-fields on|off (C a character, tab, cr, comma)"},
     {"record-list-data", bxdb::RecordListDataCommand,
      "record-list-data write OUT DBPATH [ID...] | read FILE  the clipboard's payload of records"},
+    {"html2text", bxdb::HtmlToTextCommand,
+     "html2text PAGE [--charset NAME]  an HTML page as the page pane shows it: title, |text lines, end"},
 };
 
 int Usage() {
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
         // Every subcommand but header may open a database, whose workform
         // index and searches need the workforms the program lists.
         // import loads them itself: its --forms folder comes after them.
-        if (name != "header" && name != "record-list-data" && name != "import" &&
+        if (name != "header" && name != "record-list-data" && name != "import" && name != "html2text" &&
             !bxdb::LoadWorkforms(args, std::cerr))
             return 2;
         return c.run(args, std::cout, std::cerr);
