@@ -1,6 +1,6 @@
 #include "formatting/output_style_options.h"
 
-constinit CStringSetting g_StyleDefaultFontName(profile::kOutputStyleOptions, "Default Font Name", "Times New Roman");
+CStringSetting g_StyleDefaultFontName(profile::kOutputStyleOptions, "Default Font Name", "Times New Roman");
 constinit CIntSetting g_StyleDefaultFontSize(profile::kOutputStyleOptions, "Default Font Size", 10);
 constinit CIntSetting g_StyleViewInvisibles(profile::kOutputStyleOptions, "View Invisibles", 0);
 

@@ -22,7 +22,7 @@ const std::string kNotAscending = "The node's keys are not in ascending order.";
 
 // A copy of the fixture pair in a folder of the test's own.
 std::string CopyFixture(const bxtest::TempDir& dir) {
-    const auto fixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "storage";
+    const auto fixtures = std::filesystem::path(BX_FIXTURES_DIR) / "storage";
     for (const char* ext : {".bdt", ".bdx"})
         std::filesystem::copy_file(fixtures / (std::string("swapped_entries") + ext),
                                    dir.File(std::string("swapped_entries") + ext));
