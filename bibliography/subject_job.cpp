@@ -15,6 +15,17 @@ namespace {
 
 CStyleRun StyleOverride(std::uint16_t flags) { return CStyleRun(flags, 0, "", 0); }
 
+// The references of one term. The records it passes over are counted by the
+// term walk, which reports them once when it ends, not once per term.
+class CTermReferenceIterator : public CReferenceListIterator {
+public:
+    using CReferenceListIterator::CReferenceListIterator;
+    void End() override {
+        m_nFailed = 0;
+        CReferenceListIterator::End();
+    }
+};
+
 }  // namespace
 
 void SetSubjectFormatterSettings(CRecordFormatter& formatter, const CSubjectBibliographySettings& settings) {
@@ -39,6 +50,12 @@ BOOL CRecordNumberListWriter::ProcessRecord(DBRecord* record) {
     }
     sink.Append(CStyledString(CString(std::to_string(record->GetRecordNumber()))), &m_numberStyle);
     return TRUE;
+}
+
+void CRecordNumberListWriter::End() {
+    // The term walk reports the records passed over.
+    m_nFailed = 0;
+    DBSortedRecordOperation::End();
 }
 
 // ---- the term walk --------------------------------------------------------------------
@@ -93,6 +110,13 @@ void CSubjectTermBuilder::End() {
     m_pFormatter->Heading().pending = FALSE;
     m_pFormatter->End();
     m_pDocument->GetOperationDatabase().Commit();
+    ReportFailedRecords(static_cast<int>(m_failed.size()));
+}
+
+void CSubjectTermBuilder::StepInner(DBSortedRecordOperation& walk) {
+    const DBRecord* record = walk.Step();
+    if (record == nullptr && !walk.IsEnded()) m_failed.insert(walk.GetCurrentRecordID());
+    if (record != nullptr && &walk == m_pInner.get()) ++m_nReferencesDone;
 }
 
 void CSubjectTermBuilder::StartTerm() {
@@ -166,7 +190,7 @@ BOOL CSubjectTermBuilder::Step() {
         case kRecordNumbers:
             // A record that cannot be opened gives no number; the others
             // still do.
-            m_pRecordNumbers->Step();
+            StepInner(*m_pRecordNumbers);
             if (m_pRecordNumbers->IsEnded()) {
                 m_state = m_settings.m_bWithReferenceList ? kReferences : kNextTerm;
                 WriteClosingText();
@@ -181,7 +205,7 @@ BOOL CSubjectTermBuilder::Step() {
             if (m_settings.m_bRepeatingTerms) m_pFormatter->Heading().pending = TRUE;
             // A record that cannot be opened is passed over; the term's
             // other references still print.
-            if (m_pInner->Step() != nullptr) ++m_nReferencesDone;
+            StepInner(*m_pInner);
             if (m_pInner->IsEnded()) m_state = kNextTerm;
             break;
         default:
@@ -233,7 +257,7 @@ BOOL CSubjectBibliographyJob::Open(IBibliographyDocument& document, CSubjectTerm
     const int order = settings.m_refList.m_nOrder;
     if (!document.BuildSort(order)) return FALSE;
     DBSortIndex* sortIndex = &document.GetSortIndex(order);
-    auto inner = std::make_unique<CReferenceListIterator>(&document, sortIndex, DBRecordSet(),
+    auto inner = std::make_unique<CTermReferenceIterator>(&document, sortIndex, DBRecordSet(),
                                                           settings.m_refList.m_bAscending, FALSE);
     inner->SetTitle(settings.m_refList.m_title);
     m_pBuilder = std::make_unique<CSubjectTermBuilder>(m_pWriter, std::move(inner), &document, sortIndex, &index,

@@ -35,10 +35,11 @@
 // The walk writes nothing and never begins the writer's document when the
 // index has no term. A record of a term that cannot be opened is passed over
 // and the term's other records still print; the records passed over are
-// reported as each term's walk ends. The Next that finds no term left ends
+// reported once, with their number, when the walk ends. The Next that finds no term left ends
 // the writer's document and returns FALSE.
 
 #include <memory>
+#include <set>
 
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
@@ -65,6 +66,7 @@ public:
     void SetFormatter(CRecordFormatter* formatter) { m_pFormatter = formatter; }
 
     void Begin() override { m_bFirst = TRUE; }
+    void End() override;
     BOOL ProcessRecord(DBRecord* record) override;
 
 private:
@@ -112,6 +114,9 @@ private:
     void StartTerm();
     void WriteClosingText();
     CStyledString TermText() const;
+    // One step of the record numbers or the references of the term; a
+    // record that cannot be opened is noted.
+    void StepInner(DBSortedRecordOperation& walk);
 
     COutputWriter* m_pWriter;
     std::unique_ptr<CReferenceListIterator> m_pInner;
@@ -129,6 +134,7 @@ private:
     State m_state = kNotStarted;
     int m_nTermsWritten = 0;
     int m_nReferencesDone = 0;
+    std::set<LONG> m_failed;  // records passed over, reported at the end
 };
 
 class CSubjectBibliographyJob : public CBibliographySource {

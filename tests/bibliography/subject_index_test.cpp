@@ -18,7 +18,6 @@
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
 #include "storage/db/db_indexes.h"
-#include "storage/db/db_record_generator.h"
 #include "storage/db/term_index.h"
 #include "tests/bibliography/subject_test_db.h"
 
@@ -169,16 +168,7 @@ Strings KeysAndIds(const Strings& terms) {
 }
 
 TEST_F(SubjectIndexTest, AgreesWithTheDatabasesOwnIndexes) {
-    DBRecordGenerator generator(7);
-    for (int i = 0; i < 300; ++i) {
-        DBRecord r;
-        r.m_bAutoDelete = false;
-        r.SetDatabase(db.get());
-        generator.Fill(r);
-        const LONG id = db->GetFreeRecordNumber();
-        db->AddRecord(r, id);
-        all.Add(id);
-    }
+    AddGenerated(300, 7);
     const LONG cats = Add({{45, "the/cats"}, {1, "The Author, A.//Jones, B."}});
     db->Commit();
 
@@ -246,16 +236,7 @@ TEST_F(SubjectIndexTest, TheTemporaryFileIsPrivateAndGoesWithTheIndex) {
 }
 
 TEST_F(SubjectIndexTest, AFailingWriteDuringTheBuildIsReportedAndLeavesNoFile) {
-    DBRecordGenerator generator(11);
-    for (int i = 0; i < 400; ++i) {
-        DBRecord r;
-        r.m_bAutoDelete = false;
-        r.SetDatabase(db.get());
-        generator.Fill(r);
-        const LONG id = db->GetFreeRecordNumber();
-        db->AddRecord(r, id);
-        all.Add(id);
-    }
+    AddGenerated(400, 11);
     db->Commit();
     std::unique_ptr<CSubjectTermIndex> expected = Build({1, 7, 16, 30, 45});
     ASSERT_NE(expected, nullptr);
