@@ -150,8 +150,9 @@ CString FormatPartialSubjectSaveText(int done, int total) {
 SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
                                    const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
                                    std::unique_ptr<CFileOutputWriter> writer, const CString& path,
-                                   ITextMeasurer* measurer, int* termsDone) {
-    return RunSave(
+                                   ITextMeasurer* measurer, CSubjectSaveCounts* counts) {
+    CSubjectSaveCounts done;
+    const SaveResult result = RunSave(
         [&](COutputWriter& out) -> std::unique_ptr<SaveJob> {
             auto job = std::make_unique<CSubjectBibliographyJob>(&out);
             if (!job->Open(document, index, selection, settings, measurer))
@@ -160,12 +161,17 @@ SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTerm
             CSubjectTermBuilder* builder = job->GetBuilder();
             save->total = job->GetSelectedCount();
             save->position = [builder] { return static_cast<long>(builder->GetTermsWritten() + 1); };
-            save->done = [builder] { return builder->GetTermsWritten(); };
+            save->done = [builder, &done] {
+                done.references = builder->GetReferencesWritten();
+                return done.terms = builder->GetTermsWritten();
+            };
             save->partialText = FormatPartialSubjectSaveText;
             save->job = std::move(job);
             return save;
         },
-        std::move(writer), path, termsDone);
+        std::move(writer), path, nullptr);
+    if (counts != nullptr) *counts = done;
+    return result;
 }
 
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,

@@ -28,6 +28,13 @@ public:
 
 }  // namespace
 
+int CountSelectedTerms(const DBRecordSet& selection, LONG termCount) {
+    int count = 0;
+    for (int ordinal = selection.GetNext(-1); ordinal >= 0 && ordinal < termCount; ordinal = selection.GetNext(ordinal))
+        ++count;
+    return count;
+}
+
 void SetSubjectFormatterSettings(CRecordFormatter& formatter, const CSubjectBibliographySettings& settings) {
     SetFormatterSettings(formatter, settings);
 }
@@ -247,10 +254,7 @@ CSubjectBibliographyJob::~CSubjectBibliographyJob() {
 BOOL CSubjectBibliographyJob::Open(IBibliographyDocument& document, CSubjectTermIndex& index,
                                    const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
                                    ITextMeasurer* measurer) {
-    const LONG terms = index.GetTermCount();
-    m_nSelected = 0;
-    for (int ordinal = selection.GetNext(-1); ordinal >= 0 && ordinal < terms; ordinal = selection.GetNext(ordinal))
-        ++m_nSelected;
+    m_nSelected = CountSelectedTerms(selection, index.GetTermCount());
     m_pFormatter = MakeJobFormatter(document, settings, *m_pWriter, m_nSelected, measurer);
     if (m_pFormatter == nullptr) return FALSE;
     SetSubjectFormatterSettings(*m_pFormatter, settings);

@@ -48,6 +48,9 @@
 
 class CSubjectTermIndex;
 
+// The ordinals of selection that name a term of an index of termCount terms.
+int CountSelectedTerms(const DBRecordSet& selection, LONG termCount);
+
 // The progress caption of a walk run on its own.
 inline constexpr UINT kCaptionGeneratingSubject = 5192;
 

@@ -272,7 +272,7 @@ protected:
         index.reset();
         SubjectJobTest::TearDown();
     }
-    SaveResult Save(const CString& path, int kind, int* done = nullptr) {
+    SaveResult Save(const CString& path, int kind, CSubjectSaveCounts* done = nullptr) {
         auto writer = CreateFileWriter(kind);
         writer->OpenFile(path.c_str());
         return SaveSubjectBibliography(*document, *index, selection, settings, std::move(writer), path, &measurer,
@@ -287,9 +287,10 @@ TEST_F(SubjectSaveTest, SavesEveryKindWithTheSameIndex) {
     for (int kind = 0; kind < kWordProcessorFormatCount; ++kind) {
         SCOPED_TRACE(kind);
         const CString path = File("subject" + std::to_string(kind));
-        int done = 0;
+        CSubjectSaveCounts done;
         EXPECT_EQ(Save(path, kind, &done), SaveResult::kSaved);
-        EXPECT_EQ(done, 10);
+        EXPECT_EQ(done.terms, 10);
+        EXPECT_EQ(done.references, 10);
         const std::string bytes = ReadFile(path);
         EXPECT_NE(bytes.find("K9"), std::string::npos);
         EXPECT_NE(bytes.find("T9."), std::string::npos);
@@ -305,9 +306,10 @@ TEST_F(SubjectSaveTest, ACancelledSaveEndsTheFileAndSaysHowManyTermsItHolds) {
     ui.progress.CancelAtStep(6);
     ui.messages.Clear();
     const CString path = File("cancel.rtf");
-    int done = 0;
+    CSubjectSaveCounts done;
     EXPECT_EQ(Save(path, kWordProcessorMicrosoftWord, &done), SaveResult::kCancelled);
-    EXPECT_EQ(done, 3);
+    EXPECT_EQ(done.terms, 3);
+    EXPECT_EQ(done.references, 0);
     const std::string bytes = ReadFile(path);
     EXPECT_NE(bytes.find("K2"), std::string::npos);
     EXPECT_EQ(bytes.find("K3"), std::string::npos);
