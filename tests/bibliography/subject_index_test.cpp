@@ -141,6 +141,23 @@ TEST_F(SubjectIndexTest, WorkformNamesAreTerms) {
     EXPECT_EQ(Terms(*index), (Strings{"Workform 3:WORKFORM 3=0,2", "Workform 5:WORKFORM 5=1"}));
 }
 
+TEST_F(SubjectIndexTest, TermsAddedAfterAFlushJoinTheSetsWrittenBefore) {
+    CSubjectTermIndex index(db.get());
+    index.AddTerm(1, "CATS", "Cats");
+    index.AddTerm(1, "CATS", "cats");
+    index.AddTerm(4, "EELS", "Eels");
+    index.Flush();
+    index.AddTerm(2, "CATS", "CATS");
+    index.AddTerm(3, "DOGS", "Dogs");
+    index.AddTerm(5, "", "the");
+    EXPECT_EQ(Terms(index), (Strings{"Cats:CATS=1,2", "Dogs:DOGS=3", "Eels:EELS=4"}));
+    EXPECT_EQ(index.GetTermCount(), 3);
+    DBRecordSet second;
+    ASSERT_TRUE(index.GetTerm(1, second));
+    EXPECT_EQ(second.GetName().GetText(), "Dogs");
+    EXPECT_FALSE(index.GetTerm(3, second));
+}
+
 TEST(SubjectFieldChoice, CodesFollowTheBitsWithTheWorkformAs252) {
     CSubjectFieldChoice choice;
     EXPECT_EQ(choice.GetFieldCodes(), (std::vector<BYTE>{0}));

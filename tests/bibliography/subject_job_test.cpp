@@ -144,6 +144,22 @@ TEST_F(SubjectJobTest, TheChosenTermsInEitherOrder) {
     EXPECT_EQ(Run(*index, Ordinals({10, 11})), "");
 }
 
+TEST_F(SubjectJobTest, ReferencesFollowTheListsOrderWhileNumbersAscend) {
+    // Stored out of record-number order, so that id order is not the list's.
+    ids.push_back(Add({{4, "Gamma"}, {45, "Cats"}}, 40));
+    ids.push_back(Add({{4, "Alpha"}, {45, "Cats"}}, 12));
+    ids.push_back(Add({{4, "Beta"}, {45, "Cats"}}, 15));
+    std::unique_ptr<CSubjectTermIndex> index = Build({45});
+    ASSERT_NE(index, nullptr);
+    CSubjectSettings& s = SubjectSettings();
+    s.m_bWithReferenceList = 1;
+    s.m_bRecordNumberList = 1;
+    s.m_textAfter = CStyledString("\r");
+    EXPECT_EQ(Run(*index, Ordinals({0})), "Cats   12, 15, 40|1. Alpha.|2. Beta.|3. Gamma.|");
+    settings.m_refList.m_bAscending = 0;
+    EXPECT_EQ(Run(*index, Ordinals({0})), "Cats   12, 15, 40|1. Gamma.|2. Beta.|3. Alpha.|");
+}
+
 TEST_F(SubjectJobTest, TermCountAndNumbersTakeTheirStyles) {
     AddTableRecords();
     std::unique_ptr<CSubjectTermIndex> index = Build({45});
