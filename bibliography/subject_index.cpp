@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::size_t kCallNumberKeyMax = 79;
 // Sets gathered in memory before they are written out during a build.
-constexpr std::size_t kPendingLimit = 200000;
+constexpr std::size_t kPendingLimit = 1000000;
 
 bool IsAuthorField(int field) { return field == 1 || field == 7 || field == 16 || field == 30; }
 bool IsDateField(int field) { return field == 12 || field == 20 || field == 21; }
