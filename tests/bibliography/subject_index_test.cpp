@@ -252,6 +252,31 @@ TEST_F(SubjectIndexTest, TheTemporaryFileIsPrivateAndGoesWithTheIndex) {
     EXPECT_TRUE(PrivateTempFolder::Files().empty());
 }
 
+TEST_F(SubjectIndexTest, ATemporaryFileThatDoesNotOpenIsReportedWithItsPath) {
+    Add({{45, "Cats"}});
+    PrivateTempFolder temp(File("run"));
+    CFaultFileSystem faults(GetFileSystem());
+    CFileSystemScope scope(faults);
+    faults.FailOpen(1, EACCES);
+    ui.messages.Clear();
+    EXPECT_EQ(Build({45}), nullptr);
+    ASSERT_EQ(ui.messages.Texts().size(), 1u);
+    EXPECT_NE(ui.messages.Texts()[0].find(GetTempFolder() + "/bx"), CString::npos) << ui.messages.Texts()[0];
+    EXPECT_TRUE(PrivateTempFolder::Files().empty());
+}
+
+TEST_F(SubjectIndexTest, ACancelledBuildLeavesNoIndexAndNoFile) {
+    for (int k = 0; k < 5; ++k) Add({{45, "K" + std::to_string(k)}});
+    PrivateTempFolder temp(File("run"));
+    ui.progress.CancelAtStep(3);
+    ui.messages.Clear();
+    EXPECT_EQ(Build({45}), nullptr);
+    EXPECT_EQ(ui.progress.Last().caption, "Building Subject Term List...");
+    EXPECT_TRUE(ui.progress.Last().cancelled);
+    EXPECT_TRUE(ui.messages.Texts().empty());
+    EXPECT_TRUE(PrivateTempFolder::Files().empty());
+}
+
 TEST_F(SubjectIndexTest, AFailingWriteDuringTheBuildIsReportedAndLeavesNoFile) {
     AddGenerated(400, 11);
     db->Commit();
