@@ -1,7 +1,10 @@
 #include "bibliography/bibliography_save.h"
 
+#include <functional>
+
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
+#include "bibliography/subject_job.h"
 #include "output/rtf_writer.h"
 #include "output/writer_factory.h"
 #include "platform/core/exceptions.h"
@@ -28,9 +31,10 @@ private:
     std::unique_ptr<IProgress> m_progress;
 };
 
-// Begin, then Next until the walk ends or the progress reports Cancel.
-// TRUE when the walk ran to its end.
-BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
+// Begin, then Next until the walk ends or the progress reports Cancel; the
+// progress is stepped to position() after each entry. TRUE when the walk ran
+// to its end.
+BOOL RunJob(CBibliographySource& job, JobProgress& progress, const std::function<long()>& position) {
     BOOL complete = FALSE;
     if (job.Begin()) {
         progress.Step(1);
@@ -39,13 +43,26 @@ BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
                 complete = TRUE;
                 break;
             }
-            if (!progress.Step(job.GetDoneCount() + 1))
+            if (!progress.Step(position()))
                 break;
         }
     }
     job.End();
     return complete;
 }
+
+BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
+    return RunJob(job, progress, [&job] { return static_cast<long>(job.GetDoneCount() + 1); });
+}
+
+// What a save needs of its job, made on the writer.
+struct SaveJob {
+    std::unique_ptr<CBibliographySource> job;
+    int total = 0;                     // entries the progress counts to
+    std::function<long()> position;    // the progress position after an entry
+    std::function<int()> done;         // entries in the file (for the message)
+    CString (*partialText)(int done, int total) = nullptr;
+};
 
 void RemoveQuietly(const CString& path) {
     try {
@@ -61,33 +78,37 @@ CString FormatPartialSaveText(int done, int total) {
            std::to_string(total) + " records.";
 }
 
-SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
-                            const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
-                            const CString& path, ITextMeasurer* measurer, int* doneCount) {
+namespace {
+
+// The save of every job: opened (nullptr: not opened) on the writer, run
+// under a progress window; a cancelled walk still ends body and document,
+// a failure removes the file. doneCount receives the entries in the file.
+SaveResult RunSave(const std::function<std::unique_ptr<SaveJob>(COutputWriter&)>& open,
+                   std::unique_ptr<CFileOutputWriter> writer, const CString& path, int* doneCount) {
     if (auto* rtf = dynamic_cast<CRTFWriter*>(writer.get()))
         rtf->pageNumbersWanted = TRUE;
     try {
-        auto job = std::make_unique<CBibliographyJob>(writer.get());
-        if (!job->Open(document, records, settings, measurer))
+        std::unique_ptr<SaveJob> save = open(*writer);
+        if (save == nullptr)
             return SaveResult::kNotOpened;
-        const int total = records.GetCount();
         BOOL complete = FALSE;
         {
-            JobProgress progress(kCaptionSavingBibliography, total);
-            complete = RunJob(*job, progress);
+            JobProgress progress(kCaptionSavingBibliography, save->total);
+            complete = RunJob(*save->job, progress, save->position);
         }
-        const int done = job->GetDoneCount();
+        const int done = save->done();
         if (doneCount != nullptr)
-            *doneCount = done - job->GetIterator()->GetFailedCount();
+            *doneCount = done;
         if (!complete) {
             // The entries so far as a whole document.
             writer->EndBody();
             writer->EndDocument();
         }
-        job.reset();
+        const CString partial = save->partialText(done, save->total);
+        save.reset();
         writer.reset();  // closes the file; a late write error throws here
         if (!complete) {
-            AfxMessageBox(FormatPartialSaveText(done, total), MB_ICONINFORMATION);
+            AfxMessageBox(partial, MB_ICONINFORMATION);
             return SaveResult::kCancelled;
         }
         return SaveResult::kSaved;
@@ -97,6 +118,60 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
         ReportException(e);
         return SaveResult::kFailed;
     }
+}
+
+}  // namespace
+
+SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
+                            const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
+                            const CString& path, ITextMeasurer* measurer, int* doneCount) {
+    return RunSave(
+        [&](COutputWriter& out) -> std::unique_ptr<SaveJob> {
+            auto job = std::make_unique<CBibliographyJob>(&out);
+            if (!job->Open(document, records, settings, measurer))
+                return nullptr;
+            auto save = std::make_unique<SaveJob>();
+            CBibliographyJob* raw = job.get();
+            save->total = records.GetCount();
+            save->position = [raw] { return static_cast<long>(raw->GetDoneCount() + 1); };
+            save->done = [raw] { return raw->GetDoneCount() - raw->GetIterator()->GetFailedCount(); };
+            save->partialText = FormatPartialSaveText;
+            save->job = std::move(job);
+            return save;
+        },
+        std::move(writer), path, doneCount);
+}
+
+CString FormatPartialSubjectSaveText(int done, int total) {
+    return "The subject bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
+           std::to_string(total) + " selected terms.";
+}
+
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer, CSubjectSaveCounts* counts) {
+    CSubjectSaveCounts done;
+    const SaveResult result = RunSave(
+        [&](COutputWriter& out) -> std::unique_ptr<SaveJob> {
+            auto job = std::make_unique<CSubjectBibliographyJob>(&out);
+            if (!job->Open(document, index, selection, settings, measurer))
+                return nullptr;
+            auto save = std::make_unique<SaveJob>();
+            CSubjectTermBuilder* builder = job->GetBuilder();
+            save->total = job->GetSelectedCount();
+            save->position = [builder] { return static_cast<long>(builder->GetTermsWritten() + 1); };
+            save->done = [builder, &done] {
+                done.references = builder->GetReferencesWritten();
+                return done.terms = builder->GetTermsWritten();
+            };
+            save->partialText = FormatPartialSubjectSaveText;
+            save->job = std::move(job);
+            return save;
+        },
+        std::move(writer), path, nullptr);
+    if (counts != nullptr) *counts = done;
+    return result;
 }
 
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,

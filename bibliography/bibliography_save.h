@@ -19,6 +19,8 @@
 #include "platform/core/types.h"
 
 class CBibliographySettings;
+class CSubjectBibliographySettings;
+class CSubjectTermIndex;
 class CFileOutputWriter;
 class DBRecordSet;
 class IBibliographyDocument;
@@ -40,6 +42,25 @@ CString FormatPartialSaveText(int done, int total);
 SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
                             const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
                             const CString& path, ITextMeasurer* measurer = nullptr, int* done = nullptr);
+
+// The text shown after a cancelled subject bibliography save: done of total
+// selected terms saved.
+CString FormatPartialSubjectSaveText(int done, int total);
+
+// Writes the subject bibliography of the selected terms of index into
+// writer, as SaveBibliography does: Cancel ends body and document over the
+// terms so far and says how many of the selected terms the file holds; an
+// error removes the file and is shown. counts, when given, receives the
+// number of selected terms whose heading was written and of the references
+// formatted.
+struct CSubjectSaveCounts {
+    int terms = 0;
+    int references = 0;
+};
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer = nullptr, CSubjectSaveCounts* counts = nullptr);
 
 // The save dialog, then SaveBibliography; kCancelled also when the dialog
 // was cancelled (nothing is written then).
