@@ -565,7 +565,6 @@ private:
 
     void Section(Scanner& sc) {
         const std::string_view which = sc.Word();
-        std::optional<long> number;
         if (which == "in-text") {
             if (m_top >= 5) Fail("the in-text section comes once, before the workform sections");
             m_top = 5;

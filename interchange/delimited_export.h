@@ -50,6 +50,7 @@ public:
     // progress caption 5154. A write error is thrown on to the caller after
     // the pass stopped at that record.
     BOOL Run();
+    using DBRecordOperation::Run;
     BOOL ProcessRecord(DBRecord* record) override;
 
     // The line of one record, terminator included (appended to line).
