@@ -182,20 +182,29 @@ CBibliographyJob::~CBibliographyJob() {
     m_pFormatter.reset();
 }
 
-BOOL CBibliographyJob::Open(IBibliographyDocument& document, const DBRecordSet& records,
-                            const CBibliographySettings& settings, ITextMeasurer* measurer) {
+std::unique_ptr<CRecordFormatter> MakeJobFormatter(IBibliographyDocument& document,
+                                                   const CBibliographySettings& settings, COutputWriter& writer,
+                                                   int entryCount, ITextMeasurer* measurer) {
     CDocumentPtr style(document.OpenOutputStyle(settings.m_strStylePath));
     auto* styleDoc = style.As<COutputStyleDoc>();
     if (styleDoc == nullptr)
-        return FALSE;
+        return nullptr;
     CDocumentPtr journals;
     CFileStatus status;
     if (!styleDoc->m_strJournalListPath.empty() && CFile::GetStatus(styleDoc->m_strJournalListPath, status))
         journals = CDocumentPtr(document.OpenJournalList(styleDoc->m_strJournalListPath));
-    ApplyPageLayout(*m_pWriter, settings, records.GetCount(), measurer != nullptr ? *measurer : NumberColumnMeasurer());
-    m_pFormatter = std::make_unique<CBibliographyFormatter>(styleDoc, journals.Get(), settings.m_refList.m_nStart);
-    SetFormatterSettings(*m_pFormatter, settings);
-    m_pFormatter->SetWriter(m_pWriter);
+    ApplyPageLayout(writer, settings, entryCount, measurer != nullptr ? *measurer : NumberColumnMeasurer());
+    auto formatter = std::make_unique<CBibliographyFormatter>(styleDoc, journals.Get(), settings.m_refList.m_nStart);
+    SetFormatterSettings(*formatter, settings);
+    formatter->SetWriter(&writer);
+    return formatter;
+}
+
+BOOL CBibliographyJob::Open(IBibliographyDocument& document, const DBRecordSet& records,
+                            const CBibliographySettings& settings, ITextMeasurer* measurer) {
+    m_pFormatter = MakeJobFormatter(document, settings, *m_pWriter, records.GetCount(), measurer);
+    if (m_pFormatter == nullptr)
+        return FALSE;
     const int order = settings.m_refList.m_nOrder;
     if (!document.BuildSort(order))
         return FALSE;

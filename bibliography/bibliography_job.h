@@ -134,6 +134,15 @@ void ApplyPageLayout(COutputWriter& writer, const CBibliographySettings& setting
 void LayoutNumberColumn(const CBibliographySettings& settings, COutputWriter& writer, int entryCount,
                         ITextMeasurer& measurer);
 
+// The opening steps every job shares: the settings' output style opened
+// (and the journal list it names when that file exists), the writer's page
+// and number column laid out for entryCount entries, and a formatter made on
+// them with the settings and writer. nullptr when the style does not open.
+// measurer: as for CBibliographyJob::Open.
+std::unique_ptr<CRecordFormatter> MakeJobFormatter(IBibliographyDocument& document,
+                                                   const CBibliographySettings& settings, COutputWriter& writer,
+                                                   int entryCount, ITextMeasurer* measurer);
+
 // Copies the settings into the formatter: the printed fields, numbering,
 // alternate text and the numbering's alignment, prefix and suffix.
 void SetFormatterSettings(CRecordFormatter& formatter, const CBibliographySettings& settings);

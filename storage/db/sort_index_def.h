@@ -237,3 +237,9 @@ CString GetSortSpecName(const DBSortSpec& spec);
 // selection or any other position).
 int SortOrderToComboPosition(int sortId);
 int ComboPositionToSortOrder(int position);
+
+struct CDatePart;
+// One end of a date value packed for a sort or term key: bit 31 clear for a
+// B.C. era, set otherwise; bits 16-30 the year; 12-15 the year's letter;
+// with withDay also bits 8-11 the month and 0-7 the day.
+DWORD PackSortDate(const CDatePart& part, bool withDay);

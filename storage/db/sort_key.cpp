@@ -121,6 +121,9 @@ long ReadLeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+
+}  // namespace
+
 DWORD PackSortDate(const CDatePart& part, bool withDay) {
     DWORD v = 0;
     if (part.era != kEraBC)
@@ -135,8 +138,6 @@ DWORD PackSortDate(const CDatePart& part, bool withDay) {
     }
     return v;
 }
-
-}  // namespace
 
 const CStringArray& DBSortIndex::AuthorStops() const {
     return m_pDatabase != nullptr ? m_pDatabase->GetAuthorStopList() : EmptyStops();
