@@ -1,7 +1,10 @@
 #include "bibliography/bibliography_save.h"
 
+#include <functional>
+
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
+#include "bibliography/subject_job.h"
 #include "output/rtf_writer.h"
 #include "output/writer_factory.h"
 #include "platform/core/exceptions.h"
@@ -54,40 +57,35 @@ void RemoveQuietly(const CString& path) {
     }
 }
 
-}  // namespace
+// What the walk of one save did.
+struct SaveWalk {
+    bool opened = false;    // the job opened
+    bool complete = false;  // the walk ran to its end
+    bool begun = true;      // the writer's document was begun
+    CString partialText;    // what a cancelled save tells the user
+    std::unique_ptr<CBibliographySource> job;  // kept until the file is ended
+};
 
-CString FormatPartialSaveText(int done, int total) {
-    return "The bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
-           std::to_string(total) + " records.";
-}
-
-SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
-                            const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
-                            const CString& path, ITextMeasurer* measurer, int* doneCount) {
+// A save into writer (its file open at path) by walk: a walk that stopped
+// early ends the body and the document over what it wrote and tells the
+// user; any error removes the file and is shown. RTF carries page numbers.
+SaveResult RunSave(std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                   const std::function<SaveWalk(CFileOutputWriter&)>& run) {
     if (auto* rtf = dynamic_cast<CRTFWriter*>(writer.get()))
         rtf->pageNumbersWanted = TRUE;
     try {
-        auto job = std::make_unique<CBibliographyJob>(writer.get());
-        if (!job->Open(document, records, settings, measurer))
+        SaveWalk walk = run(*writer);
+        if (!walk.opened)
             return SaveResult::kNotOpened;
-        const int total = records.GetCount();
-        BOOL complete = FALSE;
-        {
-            JobProgress progress(kCaptionSavingBibliography, total);
-            complete = RunJob(*job, progress);
-        }
-        const int done = job->GetDoneCount();
-        if (doneCount != nullptr)
-            *doneCount = done - job->GetIterator()->GetFailedCount();
-        if (!complete) {
+        if (!walk.complete && walk.begun) {
             // The entries so far as a whole document.
             writer->EndBody();
             writer->EndDocument();
         }
-        job.reset();
+        walk.job.reset();
         writer.reset();  // closes the file; a late write error throws here
-        if (!complete) {
-            AfxMessageBox(FormatPartialSaveText(done, total), MB_ICONINFORMATION);
+        if (!walk.complete) {
+            AfxMessageBox(walk.partialText, MB_ICONINFORMATION);
             return SaveResult::kCancelled;
         }
         return SaveResult::kSaved;
@@ -99,19 +97,116 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
     }
 }
 
-SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
-                                      const CBibliographySettings& settings) {
+}  // namespace
+
+CString FormatPartialSaveText(int done, int total) {
+    return "The bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
+           std::to_string(total) + " records.";
+}
+
+SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
+                            const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
+                            const CString& path, ITextMeasurer* measurer, int* doneCount) {
+    return RunSave(std::move(writer), path, [&](CFileOutputWriter& into) {
+        SaveWalk walk;
+        auto job = std::make_unique<CBibliographyJob>(&into);
+        if (!job->Open(document, records, settings, measurer))
+            return walk;
+        walk.opened = true;
+        const int total = records.GetCount();
+        {
+            JobProgress progress(kCaptionSavingBibliography, total);
+            walk.complete = RunJob(*job, progress) != FALSE;
+        }
+        const int done = job->GetDoneCount();
+        if (doneCount != nullptr)
+            *doneCount = done - job->GetIterator()->GetFailedCount();
+        walk.partialText = FormatPartialSaveText(done, total);
+        walk.job = std::move(job);
+        return walk;
+    });
+}
+
+std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path) {
     std::unique_ptr<CFileOutputWriter> writer;
     try {
         writer = CreateWriterFromSaveDialog();
     } catch (const CException& e) {
         ReportException(e);
-        return SaveResult::kFailed;
+        result = SaveResult::kFailed;
+        return nullptr;
     }
+    if (writer == nullptr) {
+        result = SaveResult::kCancelled;
+        return nullptr;
+    }
+    path = writer->file != nullptr ? writer->file->GetFilePath() : CString();
+    result = SaveResult::kSaved;
+    return writer;
+}
+
+void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path) {
+    try {
+        writer.reset();
+    } catch (const CException&) {
+        // The file goes anyway.
+    }
+    RemoveQuietly(path);
+}
+
+SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
+                                      const CBibliographySettings& settings) {
+    SaveResult result = SaveResult::kSaved;
+    CString path;
+    std::unique_ptr<CFileOutputWriter> writer = OpenWriterFromSaveDialog(result, path);
     if (writer == nullptr)
-        return SaveResult::kCancelled;
-    const CString path = writer->file != nullptr ? writer->file->GetFilePath() : CString();
+        return result;
     return SaveBibliography(document, records, settings, std::move(writer), path);
+}
+
+CString FormatPartialSubjectSaveText(int done, int total) {
+    return "The subject bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
+           std::to_string(total) + " selected terms.";
+}
+
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer, int* doneCount) {
+    return RunSave(std::move(writer), path, [&](CFileOutputWriter& into) {
+        SaveWalk walk;
+        auto job = std::make_unique<CSubjectBibliographyJob>(&into);
+        if (!job->Open(document, index, selection, settings, measurer))
+            return walk;
+        walk.opened = true;
+        const int total = selection.GetCount();
+        CSubjectTermBuilder& terms = *job->GetBuilder();
+        {
+            // Terms passed include terms not selected: the bar may reach
+            // its end before the walk does.
+            JobProgress progress(kCaptionSavingSubjectBibliography, total);
+            if (job->Begin()) {
+                progress.Step(terms.GetPosition());
+                for (;;) {
+                    if (!job->Next()) {
+                        walk.complete = true;
+                        break;
+                    }
+                    if (!progress.Step(terms.GetPosition()))
+                        break;
+                }
+            }
+            job->End();
+        }
+        const int done = terms.GetTermsWritten();
+        if (doneCount != nullptr)
+            *doneCount = done;
+        // A walk that never began wrote nothing to end.
+        walk.begun = terms.GetState() != CSubjectTermBuilder::kNotStarted;
+        walk.partialText = FormatPartialSubjectSaveText(done, total);
+        walk.job = std::move(job);
+        return walk;
+    });
 }
 
 BOOL CopyFormattedRecords(IBibliographyDocument& document, const DBRecordSet& records,

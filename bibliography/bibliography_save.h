@@ -20,12 +20,15 @@
 
 class CBibliographySettings;
 class CFileOutputWriter;
+class CSubjectBibliographySettings;
+class CSubjectTermIndex;
 class DBRecordSet;
 class IBibliographyDocument;
 class ITextMeasurer;
 
 inline constexpr UINT kCaptionSavingBibliography = 5124;
 inline constexpr UINT kCaptionCopyingToClipboard = 5236;
+inline constexpr UINT kCaptionSavingSubjectBibliography = 5235;
 inline constexpr const char* kRichTextFormat = "Rich Text Format";
 
 enum class SaveResult { kSaved, kCancelled, kFailed, kNotOpened };
@@ -45,6 +48,28 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
 // was cancelled (nothing is written then).
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
                                       const CBibliographySettings& settings);
+
+// The save dialog's writer with its file open at path; nullptr when the
+// dialog was cancelled (result kCancelled) or the file could not be made
+// (reported; kFailed).
+std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path);
+// Closes writer and removes its file (a save given up before writing).
+void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path);
+
+// The text shown after a cancelled subject save: done of total selected
+// terms written.
+CString FormatPartialSubjectSaveText(int done, int total);
+
+// Writes the subject bibliography of the selected terms of index into
+// writer, as SaveBibliography does: a progress window (caption 5235) over
+// the selected terms, stepped to the terms passed; Cancel ends the body and
+// the document over the terms so far and tells how many of the selected
+// terms the file holds; an error removes the file and is shown. done, when
+// given, receives the number of terms written.
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer = nullptr, int* done = nullptr);
 
 // The RTF (dialect 0) of the records on the clipboard. TRUE when it was put
 // there; FALSE when the job did not open, on Cancel, and after an error
