@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <deque>
 #include <fstream>
@@ -133,6 +134,10 @@ protected:
 };
 
 TEST_F(SubjectCommandsTest, TheCommandsAreOnWithRecordsAndAskForTheFieldsFirst) {
+    QAction* item = rectest::FindMenuItem(Frame().FindMenuBarMenu(QStringLiteral("&File")),
+                                          cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Print S&ubject Bibliography"));
     for (UINT id : {cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW, cmd::ID_SUBJECT_BIBLIOGRAPHY_PRINT,
                     cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE})
         EXPECT_TRUE(Enabled(id)) << id;
