@@ -27,6 +27,7 @@
 
 #include "base/path_parts.h"
 #include "bench/bench_common.h"
+#include "bench/bibliography_bench_db.h"
 #include "bench/csl_json.h"
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
@@ -51,33 +52,9 @@ long g_previewRecords = 100000;
 CBibliographySettings g_settings;
 CFixedTextMeasurer g_measurer;
 
-// A database of n generated records at path, record numbers 1..n, with the
-// reference list's sort built.
-struct BenchDatabase {
-    BenchDatabase(const CString& path, long n) {
-        db.SetPathName(path);
-        db.Create();
-        db.Open(CFile::modeReadWrite | CFile::shareExclusive);
-        DBRecordGenerator generator(42);
-        DBBulkAdd adder(db);
-        adder.Begin();
-        for (long i = 0; i < n; ++i) {
-            DBRecord record;
-            record.m_bAutoDelete = false;
-            generator.Fill(record);
-            record.SetRecordNumber(static_cast<LONG>(i + 1));
-            adder.Add(record);
-        }
-        adder.Commit();
-        document = std::make_unique<CDatabaseBibliographyDocument>(db);
-        document->BuildSort(g_settings.m_refList.m_nOrder);
-    }
-    ~BenchDatabase() {
-        document.reset();
-        db.Close();
-    }
-    DBDatabase db;
-    std::unique_ptr<CDatabaseBibliographyDocument> document;
+// A database of n generated records with the reference list's sort built.
+struct BenchDatabase : bench::BibliographyDatabase {
+    BenchDatabase(const CString& path, long n) : BibliographyDatabase(path, n, g_settings.m_refList.m_nOrder) {}
 };
 
 BenchDatabase* g_small = nullptr;

@@ -31,9 +31,10 @@ private:
     std::unique_ptr<IProgress> m_progress;
 };
 
-// Begin, then Next until the walk ends or the progress reports Cancel.
-// TRUE when the walk ran to its end.
-BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
+// Begin, then Next until the walk ends or the progress reports Cancel; the
+// progress is stepped to position() after each entry. TRUE when the walk ran
+// to its end.
+BOOL RunJob(CBibliographySource& job, JobProgress& progress, const std::function<long()>& position) {
     BOOL complete = FALSE;
     if (job.Begin()) {
         progress.Step(1);
@@ -42,13 +43,27 @@ BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
                 complete = TRUE;
                 break;
             }
-            if (!progress.Step(job.GetDoneCount() + 1))
+            if (!progress.Step(position()))
                 break;
         }
     }
     job.End();
     return complete;
 }
+
+BOOL RunJob(CBibliographyJob& job, JobProgress& progress) {
+    return RunJob(job, progress, [&job] { return static_cast<long>(job.GetDoneCount() + 1); });
+}
+
+// What a save needs of its job, made on the writer.
+struct SaveJob {
+    std::unique_ptr<CBibliographySource> job;
+    int total = 0;                     // entries the progress counts to
+    std::function<long()> position;    // the progress position after an entry
+    std::function<int()> done;         // entries in the file (for the message)
+    CString (*partialText)(int done, int total) = nullptr;
+    UINT caption = kCaptionSavingBibliography;  // of the progress window
+};
 
 void RemoveQuietly(const CString& path) {
     try {
@@ -57,35 +72,44 @@ void RemoveQuietly(const CString& path) {
     }
 }
 
-// What the walk of one save did.
-struct SaveWalk {
-    bool opened = false;    // the job opened
-    bool complete = false;  // the walk ran to its end
-    bool begun = true;      // the writer's document was begun
-    CString partialText;    // what a cancelled save tells the user
-    std::unique_ptr<CBibliographySource> job;  // kept until the file is ended
-};
+}  // namespace
 
-// A save into writer (its file open at path) by walk: a walk that stopped
-// early ends the body and the document over what it wrote and tells the
-// user; any error removes the file and is shown. RTF carries page numbers.
-SaveResult RunSave(std::unique_ptr<CFileOutputWriter> writer, const CString& path,
-                   const std::function<SaveWalk(CFileOutputWriter&)>& run) {
+CString FormatPartialSaveText(int done, int total) {
+    return "The bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
+           std::to_string(total) + " records.";
+}
+
+namespace {
+
+// The save of every job: opened (nullptr: not opened) on the writer, run
+// under a progress window; a cancelled walk still ends body and document,
+// a failure removes the file. doneCount receives the entries in the file.
+SaveResult RunSave(const std::function<std::unique_ptr<SaveJob>(COutputWriter&)>& open,
+                   std::unique_ptr<CFileOutputWriter> writer, const CString& path, int* doneCount) {
     if (auto* rtf = dynamic_cast<CRTFWriter*>(writer.get()))
         rtf->pageNumbersWanted = TRUE;
     try {
-        SaveWalk walk = run(*writer);
-        if (!walk.opened)
+        std::unique_ptr<SaveJob> save = open(*writer);
+        if (save == nullptr)
             return SaveResult::kNotOpened;
-        if (!walk.complete && walk.begun) {
+        BOOL complete = FALSE;
+        {
+            JobProgress progress(save->caption, save->total);
+            complete = RunJob(*save->job, progress, save->position);
+        }
+        const int done = save->done();
+        if (doneCount != nullptr)
+            *doneCount = done;
+        if (!complete) {
             // The entries so far as a whole document.
             writer->EndBody();
             writer->EndDocument();
         }
-        walk.job.reset();
+        const CString partial = save->partialText(done, save->total);
+        save.reset();
         writer.reset();  // closes the file; a late write error throws here
-        if (!walk.complete) {
-            AfxMessageBox(walk.partialText, MB_ICONINFORMATION);
+        if (!complete) {
+            AfxMessageBox(partial, MB_ICONINFORMATION);
             return SaveResult::kCancelled;
         }
         return SaveResult::kSaved;
@@ -99,32 +123,57 @@ SaveResult RunSave(std::unique_ptr<CFileOutputWriter> writer, const CString& pat
 
 }  // namespace
 
-CString FormatPartialSaveText(int done, int total) {
-    return "The bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
-           std::to_string(total) + " records.";
-}
-
 SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& records,
                             const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
                             const CString& path, ITextMeasurer* measurer, int* doneCount) {
-    return RunSave(std::move(writer), path, [&](CFileOutputWriter& into) {
-        SaveWalk walk;
-        auto job = std::make_unique<CBibliographyJob>(&into);
-        if (!job->Open(document, records, settings, measurer))
-            return walk;
-        walk.opened = true;
-        const int total = records.GetCount();
-        {
-            JobProgress progress(kCaptionSavingBibliography, total);
-            walk.complete = RunJob(*job, progress) != FALSE;
-        }
-        const int done = job->GetDoneCount();
-        if (doneCount != nullptr)
-            *doneCount = done - job->GetIterator()->GetFailedCount();
-        walk.partialText = FormatPartialSaveText(done, total);
-        walk.job = std::move(job);
-        return walk;
-    });
+    return RunSave(
+        [&](COutputWriter& out) -> std::unique_ptr<SaveJob> {
+            auto job = std::make_unique<CBibliographyJob>(&out);
+            if (!job->Open(document, records, settings, measurer))
+                return nullptr;
+            auto save = std::make_unique<SaveJob>();
+            CBibliographyJob* raw = job.get();
+            save->total = records.GetCount();
+            save->position = [raw] { return static_cast<long>(raw->GetDoneCount() + 1); };
+            save->done = [raw] { return raw->GetDoneCount() - raw->GetIterator()->GetFailedCount(); };
+            save->partialText = FormatPartialSaveText;
+            save->job = std::move(job);
+            return save;
+        },
+        std::move(writer), path, doneCount);
+}
+
+CString FormatPartialSubjectSaveText(int done, int total) {
+    return "The subject bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
+           std::to_string(total) + " selected terms.";
+}
+
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer, CSubjectSaveCounts* counts) {
+    CSubjectSaveCounts done;
+    const SaveResult result = RunSave(
+        [&](COutputWriter& out) -> std::unique_ptr<SaveJob> {
+            auto job = std::make_unique<CSubjectBibliographyJob>(&out);
+            if (!job->Open(document, index, selection, settings, measurer))
+                return nullptr;
+            auto save = std::make_unique<SaveJob>();
+            CSubjectTermBuilder* builder = job->GetBuilder();
+            save->total = job->GetSelectedCount();
+            save->position = [builder] { return static_cast<long>(builder->GetTermsWritten() + 1); };
+            save->done = [builder, &done] {
+                done.references = builder->GetReferencesWritten();
+                return done.terms = builder->GetTermsWritten();
+            };
+            save->partialText = FormatPartialSubjectSaveText;
+            save->caption = kCaptionSavingSubjectBibliography;
+            save->job = std::move(job);
+            return save;
+        },
+        std::move(writer), path, nullptr);
+    if (counts != nullptr) *counts = done;
+    return result;
 }
 
 std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path) {
@@ -162,51 +211,6 @@ SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBR
     if (writer == nullptr)
         return result;
     return SaveBibliography(document, records, settings, std::move(writer), path);
-}
-
-CString FormatPartialSubjectSaveText(int done, int total) {
-    return "The subject bibliography was cancelled: the file holds " + std::to_string(done) + " of " +
-           std::to_string(total) + " selected terms.";
-}
-
-SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
-                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
-                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
-                                   ITextMeasurer* measurer, int* doneCount) {
-    return RunSave(std::move(writer), path, [&](CFileOutputWriter& into) {
-        SaveWalk walk;
-        auto job = std::make_unique<CSubjectBibliographyJob>(&into);
-        if (!job->Open(document, index, selection, settings, measurer))
-            return walk;
-        walk.opened = true;
-        const int total = selection.GetCount();
-        CSubjectTermBuilder& terms = *job->GetBuilder();
-        {
-            // Terms passed include terms not selected: the bar may reach
-            // its end before the walk does.
-            JobProgress progress(kCaptionSavingSubjectBibliography, total);
-            if (job->Begin()) {
-                progress.Step(terms.GetPosition());
-                for (;;) {
-                    if (!job->Next()) {
-                        walk.complete = true;
-                        break;
-                    }
-                    if (!progress.Step(terms.GetPosition()))
-                        break;
-                }
-            }
-            job->End();
-        }
-        const int done = terms.GetTermsWritten();
-        if (doneCount != nullptr)
-            *doneCount = done;
-        // A walk that never began wrote nothing to end.
-        walk.begun = terms.GetState() != CSubjectTermBuilder::kNotStarted;
-        walk.partialText = FormatPartialSubjectSaveText(done, total);
-        walk.job = std::move(job);
-        return walk;
-    });
 }
 
 BOOL CopyFormattedRecords(IBibliographyDocument& document, const DBRecordSet& records,

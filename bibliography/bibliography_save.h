@@ -44,6 +44,26 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
                             const CBibliographySettings& settings, std::unique_ptr<CFileOutputWriter> writer,
                             const CString& path, ITextMeasurer* measurer = nullptr, int* done = nullptr);
 
+// The text shown after a cancelled subject bibliography save: done of total
+// selected terms saved.
+CString FormatPartialSubjectSaveText(int done, int total);
+
+// Writes the subject bibliography of the selected terms of index into
+// writer, as SaveBibliography does (the progress window's caption 5235):
+// Cancel ends body and document over the
+// terms so far and says how many of the selected terms the file holds; an
+// error removes the file and is shown. counts, when given, receives the
+// number of selected terms whose heading was written and of the references
+// formatted.
+struct CSubjectSaveCounts {
+    int terms = 0;
+    int references = 0;
+};
+SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
+                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
+                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
+                                   ITextMeasurer* measurer = nullptr, CSubjectSaveCounts* counts = nullptr);
+
 // The save dialog, then SaveBibliography; kCancelled also when the dialog
 // was cancelled (nothing is written then).
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
@@ -55,21 +75,6 @@ SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBR
 std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path);
 // Closes writer and removes its file (a save given up before writing).
 void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path);
-
-// The text shown after a cancelled subject save: done of total selected
-// terms written.
-CString FormatPartialSubjectSaveText(int done, int total);
-
-// Writes the subject bibliography of the selected terms of index into
-// writer, as SaveBibliography does: a progress window (caption 5235) over
-// the selected terms, stepped to the terms passed; Cancel ends the body and
-// the document over the terms so far and tells how many of the selected
-// terms the file holds; an error removes the file and is shown. done, when
-// given, receives the number of terms written.
-SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTermIndex& index,
-                                   const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
-                                   std::unique_ptr<CFileOutputWriter> writer, const CString& path,
-                                   ITextMeasurer* measurer = nullptr, int* done = nullptr);
 
 // The RTF (dialect 0) of the records on the clipboard. TRUE when it was put
 // there; FALSE when the job did not open, on Cancel, and after an error

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/string_utils.h"
+#include "platform/core/charset.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
 #include "platform/core/report.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::size_t kCallNumberKeyMax = 79;
 // Sets gathered in memory before they are written out during a build.
-constexpr std::size_t kPendingLimit = 50000;
+constexpr std::size_t kPendingLimit = 1000000;
 
 bool IsAuthorField(int field) { return field == 1 || field == 7 || field == 16 || field == 30; }
 bool IsDateField(int field) { return field == 12 || field == 20 || field == 21; }
@@ -89,9 +90,10 @@ void CSubjectTermIndex::AddTerm(LONG id, const CString& key, const CString& disp
     auto it = m_pending.find(key);
     if (it == m_pending.end()) {
         if (m_pending.size() >= kPendingLimit) Flush();
-        it = m_pending.emplace(key, DBRecordSet(display)).first;
+        it = m_pending.emplace(key, Pending{display, {}}).first;
     }
-    it->second.Add(id);
+    std::vector<int>& ids = it->second.ids;
+    if (ids.empty() || ids.back() != id) ids.push_back(id);
 }
 
 void CSubjectTermIndex::AddItems(LONG id, std::string_view text,
@@ -165,19 +167,27 @@ void CSubjectTermIndex::ExtractTerms(const DBRecord& record, BOOL listAuthorsSep
 
 void CSubjectTermIndex::Flush() {
     if (m_pending.empty()) return;
-    while (!m_pending.empty()) {
-        auto node = m_pending.extract(m_pending.begin());
-        DBRecordSet& set = node.mapped();
+    // In the tree's own order, so that new keys go in at its right edge.
+    std::vector<std::pair<const CString*, Pending*>> order;
+    order.reserve(m_pending.size());
+    for (auto& [key, pending] : m_pending) order.emplace_back(&key, &pending);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return charset::Collate(*a.first, *b.first) < 0; });
+    const bool fresh = m_tree.GetRoot() == 0;
+    for (const auto& [key, pending] : order) {
+        DBRecordSet set(pending->display);
+        for (int id : pending->ids) set.Add(id);
         DBRecordSet stored;
-        if (m_tree.GetRoot() != 0 && m_tree.ReadObject(stored, node.key())) {
+        if (!fresh && m_tree.ReadObject(stored, *key)) {
             // An earlier flush holds the key: its name (the first form met)
             // stays.
             stored |= set;
-            m_tree.RewriteObject(stored, node.key());
+            m_tree.RewriteObject(stored, *key);
         } else {
-            m_tree.WriteObject(set, node.key());
+            m_tree.WriteObject(set, *key);
         }
     }
+    m_pending.clear();
     // The pages on the disk now, so that a full disk shows in the build
     // rather than in a later read.
     m_pFile->Commit();

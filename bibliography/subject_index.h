@@ -41,7 +41,7 @@
 // pass when the build ends (Flush), so a set that grows with every record
 // is archived once; every reader of the tree sees it flushed.
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -115,8 +115,13 @@ private:
     std::unique_ptr<BTPagedFile> m_pFile;
     CString m_path;
     DBDatabase* m_pDatabase;
-    // Sets gathered since the last Flush, by key.
-    std::map<CString, DBRecordSet> m_pending;
+    // Terms gathered since the last Flush, by key: the display form of the
+    // first occurrence and the record ids in the order added.
+    struct Pending {
+        CString display;
+        std::vector<int> ids;
+    };
+    std::unordered_map<CString, Pending> m_pending;
 };
 
 // Builds the index of the records of a set (each loaded from database) for

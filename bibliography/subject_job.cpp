@@ -1,6 +1,9 @@
 #include "bibliography/subject_job.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "bibliography/subject_index.h"
 #include "formatting/output_sink.h"
@@ -9,27 +12,52 @@
 #include "platform/core/ui_services.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
+#include "storage/db/sort_cursor.h"
 #include "storage/value/text_utils.h"
 
 namespace {
 
 CStyleRun StyleOverride(std::uint16_t flags) { return CStyleRun(flags, 0, "", 0); }
 
+
 }  // namespace
+
+int CountSelectedTerms(const DBRecordSet& selection, LONG termCount) {
+    int count = 0;
+    for (int ordinal = selection.GetNext(-1); ordinal >= 0 && ordinal < termCount; ordinal = selection.GetNext(ordinal))
+        ++count;
+    return count;
+}
 
 void SetSubjectFormatterSettings(CRecordFormatter& formatter, const CSubjectBibliographySettings& settings) {
     SetFormatterSettings(formatter, settings);
 }
 
-// ---- record numbers -------------------------------------------------------------------
+// ---- one term's records ---------------------------------------------------------------
 
-CRecordNumberListWriter::CRecordNumberListWriter(IBibliographyDocument* document, DBSortIndex* sortIndex,
-                                                 const DBRecordSet& records, const CSubjectSettings& settings)
-    : DBSortedRecordOperation(document, sortIndex, records, TRUE),
-      m_numberStyle(StyleOverride(settings.m_recordNumberStyle)),
+void CTermRecordWalk::Start(std::vector<int> ids) {
+    m_ids = std::move(ids);
+    m_next = 0;
+}
+
+BOOL CTermRecordWalk::Step(IBibliographyDocument& document, std::set<LONG>& failed) {
+    if (IsEnded()) return FALSE;
+    const int id = m_ids[m_next++];
+    DBRecord* record = document.OpenRecordDocument(id);
+    if (record == nullptr) {
+        failed.insert(id);
+        return FALSE;
+    }
+    DBRecordReference hold(record);
+    Process(*record);
+    return TRUE;
+}
+
+CRecordNumberListWriter::CRecordNumberListWriter(const CSubjectSettings& settings)
+    : m_numberStyle(StyleOverride(settings.m_recordNumberStyle)),
       m_bOnSameLine(settings.m_nRecordNumbersOnNextLine != 1) {}
 
-BOOL CRecordNumberListWriter::ProcessRecord(DBRecord* record) {
+void CRecordNumberListWriter::Process(DBRecord& record) {
     COutputSink& sink = m_pFormatter->GetSink();
     if (m_bFirst) {
         if (m_bOnSameLine) sink.Append(CStyledString("   "), nullptr);
@@ -37,37 +65,46 @@ BOOL CRecordNumberListWriter::ProcessRecord(DBRecord* record) {
     } else {
         sink.Append(CStyledString(", "), nullptr);
     }
-    sink.Append(CStyledString(CString(std::to_string(record->GetRecordNumber()))), &m_numberStyle);
-    return TRUE;
+    sink.Append(CStyledString(CString(std::to_string(record.GetRecordNumber()))), &m_numberStyle);
 }
+
+// The references of one term, each formatted as an entry of the list.
+class CSubjectTermBuilder::CReferenceWalk : public CTermRecordWalk {
+public:
+    CRecordFormatter* formatter = nullptr;
+
+protected:
+    void Process(DBRecord& record) override { formatter->FormatRecord(record); }
+};
 
 // ---- the term walk --------------------------------------------------------------------
 
-CSubjectTermBuilder::CSubjectTermBuilder(COutputWriter* writer, std::unique_ptr<CReferenceListIterator> inner,
-                                         IBibliographyDocument* document, DBSortIndex* sortIndex,
-                                         CSubjectTermIndex* index, const DBRecordSet& selection,
-                                         const CSubjectSettings& settings)
+CSubjectTermBuilder::CSubjectTermBuilder(COutputWriter* writer, IBibliographyDocument* document,
+                                         DBSortIndex* sortIndex, BOOL refAscending,
+                                         std::unique_ptr<CReferenceListIterator> title, CSubjectTermIndex* index,
+                                         const DBRecordSet& selection, const CSubjectSettings& settings)
     : m_pWriter(writer),
-      m_pInner(std::move(inner)),
       m_pDocument(document),
+      m_pSortIndex(sortIndex),
+      m_bRefAscending(refAscending),
+      m_pTitle(std::move(title)),
+      m_pReferences(std::make_unique<CReferenceWalk>()),
       m_pIndex(index),
       m_selection(selection),
       m_settings(settings),
       m_bAscending(settings.m_bDescending == 0) {
     if (!(m_settings.m_bWithReferenceList && m_settings.m_bRepeatingTerms))
-        m_pRecordNumbers =
-            std::make_unique<CRecordNumberListWriter>(document, sortIndex, DBRecordSet(), m_settings);
+        m_pRecordNumbers = std::make_unique<CRecordNumberListWriter>(m_settings);
 }
 
 CSubjectTermBuilder::~CSubjectTermBuilder() = default;
 
 void CSubjectTermBuilder::SetFormatter(CRecordFormatter* formatter) {
     m_pFormatter = formatter;
-    m_pInner->SetFormatter(formatter);
+    m_pTitle->SetFormatter(formatter);
+    m_pReferences->formatter = formatter;
     if (m_pRecordNumbers) m_pRecordNumbers->SetFormatter(formatter);
 }
-
-int CSubjectTermBuilder::GetReferencesWritten() const { return m_nReferencesDone; }
 
 CStyledString CSubjectTermBuilder::TermText() const {
     if (!m_settings.m_bUpperCase) return m_termRecords.GetName();
@@ -83,23 +120,57 @@ void CSubjectTermBuilder::WriteClosingText() {
     m_pFormatter->GetSink().Append(closing, nullptr);
 }
 
+void CSubjectTermBuilder::RankRecords() {
+    m_rank.clear();
+    if (m_pSortIndex == nullptr || m_pSortIndex->GetRoot() == 0) return;
+    const DBRecordSet& all = m_pDocument->GetOperationDatabase().GetAllRecords();
+    DBSortCursor cursor(m_pSortIndex);
+    int place = 0;
+    for (LONG id = cursor.MoveNext(all, true); id >= 0; id = cursor.MoveNext(all, true)) {
+        if (static_cast<std::size_t>(id) >= m_rank.size()) m_rank.resize(static_cast<std::size_t>(id) + 1, -1);
+        m_rank[static_cast<std::size_t>(id)] = place++;
+    }
+}
+
+std::vector<int> CSubjectTermBuilder::OrderedTermRecords() const {
+    std::vector<std::pair<int, int>> ranked;  // (place, id); records not in the slot last, by id
+    ranked.reserve(static_cast<std::size_t>(m_termRecords.GetCount()));
+    for (int id = m_termRecords.GetNext(-1); id >= 0; id = m_termRecords.GetNext(id)) {
+        const std::size_t at = static_cast<std::size_t>(id);
+        const int place = at < m_rank.size() && m_rank[at] >= 0 ? m_rank[at] : std::numeric_limits<int>::max();
+        ranked.emplace_back(place, id);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<int> ids;
+    ids.reserve(ranked.size());
+    for (const auto& [place, id] : ranked) ids.push_back(id);
+    return ids;
+}
+
 void CSubjectTermBuilder::Begin() {
     m_nPosition = 0;
+    RankRecords();
     m_pFormatter->Begin(m_pDocument->GetBibliographyPathName());
-    m_pInner->WriteTitle();
+    m_pTitle->WriteTitle();
 }
 
 void CSubjectTermBuilder::End() {
     m_pFormatter->Heading().pending = FALSE;
     m_pFormatter->End();
     m_pDocument->GetOperationDatabase().Commit();
+    ReportFailedRecords(static_cast<int>(m_failed.size()));
 }
 
 void CSubjectTermBuilder::StartTerm() {
     m_state = kRecordNumbers;
     m_pIndex->GetTree().ReadObject(m_termRecords, *m_pCursor);
-    m_pInner->SetRecords(m_pDocument, m_termRecords);
-    if (m_pRecordNumbers) m_pRecordNumbers->SetRecords(m_pDocument, m_termRecords);
+    std::vector<int> ids = OrderedTermRecords();
+    if (m_pRecordNumbers) {
+        m_pRecordNumbers->Start(ids);
+        m_pRecordNumbers->Begin();
+    }
+    if (!m_bRefAscending) std::reverse(ids.begin(), ids.end());
+    m_pReferences->Start(std::move(ids));
     ++m_nTermsWritten;
     const CSubjectSettings& s = m_settings;
     if (s.m_bWithReferenceList && s.m_bRepeatingTerms) {
@@ -166,7 +237,7 @@ BOOL CSubjectTermBuilder::Step() {
         case kRecordNumbers:
             // A record that cannot be opened gives no number; the others
             // still do.
-            m_pRecordNumbers->Step();
+            m_pRecordNumbers->Step(*m_pDocument, m_failed);
             if (m_pRecordNumbers->IsEnded()) {
                 m_state = m_settings.m_bWithReferenceList ? kReferences : kNextTerm;
                 WriteClosingText();
@@ -181,8 +252,8 @@ BOOL CSubjectTermBuilder::Step() {
             if (m_settings.m_bRepeatingTerms) m_pFormatter->Heading().pending = TRUE;
             // A record that cannot be opened is passed over; the term's
             // other references still print.
-            if (m_pInner->Step() != nullptr) ++m_nReferencesDone;
-            if (m_pInner->IsEnded()) m_state = kNextTerm;
+            if (m_pReferences->Step(*m_pDocument, m_failed)) ++m_nReferencesDone;
+            if (m_pReferences->IsEnded()) m_state = kNextTerm;
             break;
         default:
             break;
@@ -223,21 +294,18 @@ CSubjectBibliographyJob::~CSubjectBibliographyJob() {
 BOOL CSubjectBibliographyJob::Open(IBibliographyDocument& document, CSubjectTermIndex& index,
                                    const DBRecordSet& selection, const CSubjectBibliographySettings& settings,
                                    ITextMeasurer* measurer) {
-    const LONG terms = index.GetTermCount();
-    m_nSelected = 0;
-    for (int ordinal = selection.GetNext(-1); ordinal >= 0 && ordinal < terms; ordinal = selection.GetNext(ordinal))
-        ++m_nSelected;
+    m_nSelected = CountSelectedTerms(selection, index.GetTermCount());
     m_pFormatter = MakeJobFormatter(document, settings, *m_pWriter, m_nSelected, measurer);
     if (m_pFormatter == nullptr) return FALSE;
     SetSubjectFormatterSettings(*m_pFormatter, settings);
     const int order = settings.m_refList.m_nOrder;
     if (!document.BuildSort(order)) return FALSE;
     DBSortIndex* sortIndex = &document.GetSortIndex(order);
-    auto inner = std::make_unique<CReferenceListIterator>(&document, sortIndex, DBRecordSet(),
+    auto title = std::make_unique<CReferenceListIterator>(&document, sortIndex, DBRecordSet(),
                                                           settings.m_refList.m_bAscending, FALSE);
-    inner->SetTitle(settings.m_refList.m_title);
-    m_pBuilder = std::make_unique<CSubjectTermBuilder>(m_pWriter, std::move(inner), &document, sortIndex, &index,
-                                                       selection, settings.m_subject);
+    title->SetTitle(settings.m_refList.m_title);
+    m_pBuilder = std::make_unique<CSubjectTermBuilder>(m_pWriter, &document, sortIndex, settings.m_refList.m_bAscending,
+                                                       std::move(title), &index, selection, settings.m_subject);
     m_pBuilder->SetFormatter(m_pFormatter.get());
     return TRUE;
 }

@@ -35,10 +35,12 @@
 // The walk writes nothing and never begins the writer's document when the
 // index has no term. A record of a term that cannot be opened is passed over
 // and the term's other records still print; the records passed over are
-// reported as each term's walk ends. The Next that finds no term left ends
+// reported once, with their number, when the walk ends. The Next that finds no term left ends
 // the writer's document and returns FALSE.
 
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
@@ -46,6 +48,9 @@
 #include "storage/value/record_set.h"
 
 class CSubjectTermIndex;
+
+// The ordinals of selection that name a term of an index of termCount terms.
+int CountSelectedTerms(const DBRecordSet& selection, LONG termCount);
 
 // The progress caption of a walk run on its own.
 inline constexpr UINT kCaptionGeneratingSubject = 5192;
@@ -55,17 +60,35 @@ inline constexpr UINT kCaptionGeneratingSubject = 5192;
 // walk sets for each term.
 void SetSubjectFormatterSettings(CRecordFormatter& formatter, const CSubjectBibliographySettings& settings);
 
+// The records of one term, one per step, in an order given by the term
+// walk; a record that cannot be opened is passed over and its id noted.
+class CTermRecordWalk {
+public:
+    virtual ~CTermRecordWalk() = default;
+    void Start(std::vector<int> ids);
+    BOOL IsEnded() const { return m_next >= m_ids.size(); }
+    // Opens the next record and processes it; FALSE when it could not be
+    // opened (its id is added to failed).
+    BOOL Step(IBibliographyDocument& document, std::set<LONG>& failed);
+
+protected:
+    virtual void Process(DBRecord& record) = 0;
+
+private:
+    std::vector<int> m_ids;
+    std::size_t m_next = 0;
+};
+
 // The record numbers of one term: "   " before the first when they stay on
 // the heading's line, ", " between, each number in the number style.
-class CRecordNumberListWriter : public DBSortedRecordOperation {
+class CRecordNumberListWriter : public CTermRecordWalk {
 public:
-    CRecordNumberListWriter(IBibliographyDocument* document, DBSortIndex* sortIndex, const DBRecordSet& records,
-                            const CSubjectSettings& settings);
-
+    explicit CRecordNumberListWriter(const CSubjectSettings& settings);
     void SetFormatter(CRecordFormatter* formatter) { m_pFormatter = formatter; }
+    void Begin() { m_bFirst = TRUE; }
 
-    void Begin() override { m_bFirst = TRUE; }
-    BOOL ProcessRecord(DBRecord* record) override;
+protected:
+    void Process(DBRecord& record) override;
 
 private:
     CRecordFormatter* m_pFormatter = nullptr;
@@ -79,11 +102,13 @@ class CSubjectTermBuilder {
 public:
     enum State { kNotStarted = -1, kStarted = 1, kNextTerm = 2, kRecordNumbers = 3, kReferences = 4 };
 
-    // inner is owned; it formats the references of each term. The record
-    // number writer is made here unless the settings ask for the reference
-    // list with repeating terms.
-    CSubjectTermBuilder(COutputWriter* writer, std::unique_ptr<CReferenceListIterator> inner,
-                        IBibliographyDocument* document, DBSortIndex* sortIndex, CSubjectTermIndex* index,
+    // The references of each term come in the order of sortIndex (reversed
+    // when refAscending is FALSE); the record numbers always ascending.
+    // title writes the reference list's title once, before the first term.
+    // The record number writer is made unless the settings ask for the
+    // reference list with repeating terms.
+    CSubjectTermBuilder(COutputWriter* writer, IBibliographyDocument* document, DBSortIndex* sortIndex,
+                        BOOL refAscending, std::unique_ptr<CReferenceListIterator> title, CSubjectTermIndex* index,
                         const DBRecordSet& selection, const CSubjectSettings& settings);
     ~CSubjectTermBuilder();
     CSubjectTermBuilder(const CSubjectTermBuilder&) = delete;
@@ -104,19 +129,28 @@ public:
     // Selected terms whose heading was begun, references formatted (records
     // that could not be opened left out).
     int GetTermsWritten() const { return m_nTermsWritten; }
-    int GetReferencesWritten() const;
+    int GetReferencesWritten() const { return m_nReferencesDone; }
 
 private:
+    class CReferenceWalk;
+
     void Begin();
     void End();
     void StartTerm();
     void WriteClosingText();
     CStyledString TermText() const;
+    // The place of every record in the sort slot's order, taken once.
+    void RankRecords();
+    // The current term's records in the slot's order.
+    std::vector<int> OrderedTermRecords() const;
 
     COutputWriter* m_pWriter;
-    std::unique_ptr<CReferenceListIterator> m_pInner;
-    std::unique_ptr<CRecordNumberListWriter> m_pRecordNumbers;
     IBibliographyDocument* m_pDocument;
+    DBSortIndex* m_pSortIndex;
+    BOOL m_bRefAscending;
+    std::unique_ptr<CReferenceListIterator> m_pTitle;
+    std::unique_ptr<CReferenceWalk> m_pReferences;
+    std::unique_ptr<CRecordNumberListWriter> m_pRecordNumbers;
     CSubjectTermIndex* m_pIndex;
     DBRecordSet m_selection;
     CSubjectSettings m_settings;
@@ -129,6 +163,8 @@ private:
     State m_state = kNotStarted;
     int m_nTermsWritten = 0;
     int m_nReferencesDone = 0;
+    std::vector<int> m_rank;  // by record id; -1 for a record not in the slot
+    std::set<LONG> m_failed;  // records passed over, reported at the end
 };
 
 class CSubjectBibliographyJob : public CBibliographySource {

@@ -30,6 +30,7 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/record_operation.h"
+#include "tests/bibliography/save_test_files.h"
 #include "tests/formatting/style_test_app.h"
 
 namespace {
@@ -341,12 +342,7 @@ TEST(RecordChoiceTest, HighlightedCountAndDisplayedRecords) {
 
 // ---- saving and copying ---------------------------------------------------------------
 
-std::string ReadFile(const CString& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using savetest::ReadFile;
 
 TEST_F(JobTest, SavesEveryKind) {
     AddRecords("ABC");
@@ -388,11 +384,7 @@ TEST_F(JobTest, CancelledSaveEndsTheDocumentOverTheEntriesSoFar) {
     EXPECT_NE(ui.messages.Texts()[0].find("50 of 100"), CString::npos);
 }
 
-// A file whose writes fail as a full disk does.
-class FullFile : public CMemFile {
-public:
-    void Write(const void*, UINT) override { throw CFileException(CFileException::diskFull, -1, "full.txt"); }
-};
+using savetest::FullFile;
 
 TEST_F(JobTest, WriteErrorRemovesTheFileAndShowsTheError) {
     AddRecords("AB");

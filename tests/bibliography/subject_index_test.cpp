@@ -18,7 +18,6 @@
 #include "platform/core/file_system.h"
 #include "platform/core/temp_file.h"
 #include "storage/db/db_indexes.h"
-#include "storage/db/db_record_generator.h"
 #include "storage/db/term_index.h"
 #include "tests/bibliography/subject_test_db.h"
 
@@ -142,6 +141,23 @@ TEST_F(SubjectIndexTest, WorkformNamesAreTerms) {
     EXPECT_EQ(Terms(*index), (Strings{"Workform 3:WORKFORM 3=0,2", "Workform 5:WORKFORM 5=1"}));
 }
 
+TEST_F(SubjectIndexTest, TermsAddedAfterAFlushJoinTheSetsWrittenBefore) {
+    CSubjectTermIndex index(db.get());
+    index.AddTerm(1, "CATS", "Cats");
+    index.AddTerm(1, "CATS", "cats");
+    index.AddTerm(4, "EELS", "Eels");
+    index.Flush();
+    index.AddTerm(2, "CATS", "CATS");
+    index.AddTerm(3, "DOGS", "Dogs");
+    index.AddTerm(5, "", "the");
+    EXPECT_EQ(Terms(index), (Strings{"Cats:CATS=1,2", "Dogs:DOGS=3", "Eels:EELS=4"}));
+    EXPECT_EQ(index.GetTermCount(), 3);
+    DBRecordSet second;
+    ASSERT_TRUE(index.GetTerm(1, second));
+    EXPECT_EQ(second.GetName().GetText(), "Dogs");
+    EXPECT_FALSE(index.GetTerm(3, second));
+}
+
 TEST(SubjectFieldChoice, CodesFollowTheBitsWithTheWorkformAs252) {
     CSubjectFieldChoice choice;
     EXPECT_EQ(choice.GetFieldCodes(), (std::vector<BYTE>{0}));
@@ -169,16 +185,7 @@ Strings KeysAndIds(const Strings& terms) {
 }
 
 TEST_F(SubjectIndexTest, AgreesWithTheDatabasesOwnIndexes) {
-    DBRecordGenerator generator(7);
-    for (int i = 0; i < 300; ++i) {
-        DBRecord r;
-        r.m_bAutoDelete = false;
-        r.SetDatabase(db.get());
-        generator.Fill(r);
-        const LONG id = db->GetFreeRecordNumber();
-        db->AddRecord(r, id);
-        all.Add(id);
-    }
+    AddGenerated(300, 7);
     const LONG cats = Add({{45, "the/cats"}, {1, "The Author, A.//Jones, B."}});
     db->Commit();
 
@@ -246,16 +253,7 @@ TEST_F(SubjectIndexTest, TheTemporaryFileIsPrivateAndGoesWithTheIndex) {
 }
 
 TEST_F(SubjectIndexTest, AFailingWriteDuringTheBuildIsReportedAndLeavesNoFile) {
-    DBRecordGenerator generator(11);
-    for (int i = 0; i < 400; ++i) {
-        DBRecord r;
-        r.m_bAutoDelete = false;
-        r.SetDatabase(db.get());
-        generator.Fill(r);
-        const LONG id = db->GetFreeRecordNumber();
-        db->AddRecord(r, id);
-        all.Add(id);
-    }
+    AddGenerated(400, 11);
     db->Commit();
     std::unique_ptr<CSubjectTermIndex> expected = Build({1, 7, 16, 30, 45});
     ASSERT_NE(expected, nullptr);

@@ -1,7 +1,7 @@
-// Saving a subject bibliography: every selected term and its references in
-// the file; a save cancelled from its progress window ends the document
-// over the terms written so far and tells how many of the selected terms
-// the file holds; a write error removes the file and shows the error.
+// Saving a subject bibliography as the save command shows it: only the
+// selected terms reach the file, under the progress window "Saving Subject
+// Bibliography..." counting the selected terms. (The cancelled save and the
+// write error are the subject job's tests.)
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 
 #include "bibliography/bibliography_save.h"
 #include "output/writer_factory.h"
-#include "platform/core/exceptions.h"
-#include "platform/core/mem_file.h"
+#include "platform/core/string_resource.h"
 #include "tests/bibliography/subject_test_db.h"
 
 namespace {
@@ -30,84 +29,31 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class SubjectSaveTest : public subjecttest::SubjectTest {
-protected:
-    // Terms Term01 .. Term<n>, each on one record titled "T<i>".
-    void AddTerms(int n) {
-        for (int i = 1; i <= n; ++i) {
-            const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-            Add({{45, "Term" + number}, {4, "T" + number}});
-        }
-        index = Build({45});
-        ASSERT_NE(index, nullptr);
-        for (int i = 0; i < n; ++i) selection.Add(i);
-    }
-    SaveResult Save(const CString& path, int kind) {
-        auto writer = CreateFileWriter(kind);
-        writer->OpenFile(path.c_str());
-        return SaveSubjectBibliography(*document, *index, selection, settings, std::move(writer), path, nullptr,
-                                       &done);
-    }
+class SubjectSaveProgressTest : public subjecttest::SubjectTest {};
 
-    std::unique_ptr<CSubjectTermIndex> index;
+TEST_F(SubjectSaveProgressTest, OnlySelectedTermsUnderTheSubjectSavesProgressWindow) {
+    for (int i = 1; i <= 6; ++i) Add({{45, "Term0" + std::to_string(i)}, {4, "T0" + std::to_string(i)}});
+    std::unique_ptr<CSubjectTermIndex> index = Build({45});
+    ASSERT_NE(index, nullptr);
     DBRecordSet selection;
-    int done = -1;
-};
-
-TEST_F(SubjectSaveTest, SavesEverySelectedTermWithItsReferences) {
-    AddTerms(6);
-    selection.Remove(2);  // Term03
+    for (int i : {0, 1, 3, 4, 5}) selection.Add(i);  // not Term03
     const CString path = File("subject.rtf");
-    EXPECT_EQ(Save(path, kWordProcessorMicrosoftWord), SaveResult::kSaved);
+    auto writer = CreateFileWriter(kWordProcessorMicrosoftWord);
+    writer->OpenFile(path.c_str());
+    CSubjectSaveCounts done;
+    EXPECT_EQ(SaveSubjectBibliography(*document, *index, selection, settings, std::move(writer), path, nullptr,
+                                      &done),
+              SaveResult::kSaved);
     const std::string bytes = ReadFile(path);
     EXPECT_EQ(Count(bytes, "Term0"), 5u) << bytes;
     EXPECT_EQ(bytes.find("Term03"), std::string::npos);
     EXPECT_NE(bytes.find("T06."), std::string::npos);
-    EXPECT_EQ(bytes.back(), '}');
-    EXPECT_EQ(done, 5);
-    // The bar runs over the selected terms.
+    EXPECT_EQ(done.terms, 5);
     const bxtest::ProgressLog& log = ui.progress.Last();
+    EXPECT_EQ(log.caption, LoadStringResource(kCaptionSavingSubjectBibliography));
+    EXPECT_EQ(log.caption, "Saving Subject Bibliography...");
     EXPECT_EQ(log.totals.front(), 5);
     EXPECT_TRUE(log.ended);
-}
-
-TEST_F(SubjectSaveTest, ACancelledSaveEndsTheDocumentAndSaysHowManyTerms) {
-    AddTerms(20);
-    ui.progress.CancelAtStep(10);
-    ui.messages.Clear();
-    const CString path = File("cancel.rtf");
-    EXPECT_EQ(Save(path, kWordProcessorMicrosoftWord), SaveResult::kCancelled);
-    const std::string bytes = ReadFile(path);
-    const std::size_t written = Count(bytes, "Term");
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, 20u);
-    EXPECT_EQ(static_cast<int>(written), done);
-    // A whole document: every group closed.
-    EXPECT_EQ(bytes.back(), '}');
-    EXPECT_EQ(Count(bytes, "{"), Count(bytes, "}"));
-    ASSERT_EQ(ui.messages.Texts().size(), 1u);
-    EXPECT_EQ(ui.messages.Texts()[0], FormatPartialSubjectSaveText(done, 20));
-    EXPECT_NE(ui.messages.Texts()[0].find(" of 20 selected terms"), CString::npos);
-}
-
-// A file whose writes fail as a full disk does.
-class FullFile : public CMemFile {
-public:
-    void Write(const void*, UINT) override { throw CFileException(CFileException::diskFull, -1, "full.txt"); }
-};
-
-TEST_F(SubjectSaveTest, AWriteErrorRemovesTheFileAndShowsTheError) {
-    AddTerms(3);
-    const CString path = File("broken.txt");
-    std::ofstream(std::string(path)) << "partial";
-    FullFile full;
-    auto writer = CreateFileWriter(kWordProcessorText);
-    writer->AttachFile(&full);
-    ui.messages.Clear();
-    EXPECT_EQ(SaveSubjectBibliography(*document, *index, selection, settings, std::move(writer), path),
-              SaveResult::kFailed);
-    EXPECT_FALSE(std::ifstream(std::string(path)).good());
-    EXPECT_EQ(ui.messages.Texts().size(), 1u);
 }
 
 }  // namespace

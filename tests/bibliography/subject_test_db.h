@@ -18,6 +18,7 @@
 #include "formatting/style_text.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
 #include "tests/formatting/style_test_app.h"
 
 namespace subjecttest {
@@ -87,11 +88,27 @@ protected:
         r.SetWorkformID(workform);
         for (const auto& [code, text] : fields) r.SetField(code, CStyledString(CString(text)));
         const LONG id = db->GetFreeRecordNumber();
-        r.SetRecordNumber(number != 0 ? number : id);
+        r.SetRecordNumber(number != 0 ? number : id + 1);
         db->AddRecord(r, id);
         db->Commit();
         all.Add(id);
         return id;
+    }
+
+    // Stores n generated records (storage/db/db_record_generator.h).
+    void AddGenerated(int n, std::uint64_t seed) {
+        DBRecordGenerator generator(seed);
+        for (int i = 0; i < n; ++i) {
+            DBRecord r;
+            r.m_bAutoDelete = false;
+            r.SetDatabase(db.get());
+            generator.Fill(r);
+            const LONG id = db->GetFreeRecordNumber();
+            r.SetRecordNumber(id + 1);
+            db->AddRecord(r, id);
+            all.Add(id);
+        }
+        db->Commit();
     }
 
     // The index of every record over the fields (workform: bit 1).

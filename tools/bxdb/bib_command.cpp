@@ -42,24 +42,13 @@
 #include "platform/core/mem_file.h"
 #include "platform/core/ui_services.h"
 #include "storage/db/db_database.h"
+#include "tools/bxdb/bib_document.h"
 #include "tools/bxdb/db_commands.h"
 #include "tools/bxdb/print_messages.h"
 
 namespace bxdb {
 
 namespace {
-
-// Styles open as documents of their own; the journal list a style names
-// abbreviates its journal titles.
-class ToolDocument : public CDatabaseBibliographyDocument {
-public:
-    using CDatabaseBibliographyDocument::CDatabaseBibliographyDocument;
-    CDocument* OpenJournalList(const CString& path) override {
-        auto list = std::make_unique<CJournalListDoc>();
-        if (!list->OpenFile(path, kOpenNoWindow | kOpenReadOnly)) return nullptr;
-        return list.release();
-    }
-};
 
 // A progress window that answers Cancel once the position passes cancelAt
 // (-1: never); the save steps to k + 1 after its k-th entry.
@@ -112,12 +101,8 @@ int BibCommand(const Args& args, std::ostream& out, std::ostream& err) {
             positional.push_back(args[i]);
         }
     }
-    const std::map<std::string, int> kinds = {{"rtf", kWordProcessorMicrosoftWord},
-                                              {"rtf-wp", kWordProcessorWordPerfect},
-                                              {"rtf-wp6", kWordProcessorWordPerfect6},
-                                              {"html", kWordProcessorHtml},
-                                              {"text", kWordProcessorText},
-                                              {"pages", -1}};
+    std::map<std::string, int> kinds = SavedBibliographyKinds();
+    kinds["pages"] = -1;
     if (positional.size() != 2 || kinds.count(format) == 0) {
         err << "usage: bxdb bib DB STYLE [--format rtf|rtf-wp|rtf-wp6|html|text|pages] [--out FILE]"
                " [--records all|marked|ID,...] [--descending]\n";
@@ -144,18 +129,11 @@ int BibCommand(const Args& args, std::ostream& out, std::ostream& err) {
     }
 
     CBibliographySettings settings;
-    settings.m_strStylePath = ExpandPath(positional[1], GetProgramFolder() + "Styles/", ".bos");
-    {
-        COutputStyleDoc style;
-        style.m_bAutoDelete = false;
-        if (!style.OpenFile(settings.m_strStylePath, kOpenNoWindow | kOpenReadOnly))
-            return Error(err, messages.last.empty() ? "cannot open " + settings.m_strStylePath : ToUtf8(messages.last));
-        settings.m_refList = style.m_refListSettings;
-        style.OnCloseDocument();
-    }
+    const std::string styleError = ReadCommandLineStyle(positional[1], settings, messages);
+    if (!styleError.empty()) return Error(err, styleError);
     if (descending) settings.m_refList.m_bAscending = 0;
 
-    ToolDocument document(*db);
+    ToolBibliographyDocument document(*db);
     CFixedTextMeasurer measurer;
     std::string bytes;
     int entries = 0;
@@ -211,12 +189,8 @@ int BibCommand(const Args& args, std::ostream& out, std::ostream& err) {
         out << "format: " << formatMs << " ms\n";
         if (format == "pages") out << "pages: " << pages << "\n";
         out << "entries: " << entries << "\n";
-    } catch (const CUserException&) {
-        return Error(err, ToUtf8(messages.last));
     } catch (const CException& e) {
-        CString text;
-        e.GetErrorMessage(text);
-        return Error(err, text);
+        return CommandError(err, e, messages);
     }
     db->Close();
     return 0;

@@ -97,5 +97,8 @@ int PagesCommand(const Args& args, std::ostream& out, std::ostream& err);
 // bxdb bib DB STYLE [--format F] [--out FILE] [--records R] [--descending]:
 // a bibliography by the bibliography job (bib_command.cpp).
 int BibCommand(const Args& args, std::ostream& out, std::ostream& err);
+// bxdb subject DB STYLE --fields N,... [options] --out FILE: a subject
+// bibliography of every record (subject_command.cpp).
+int SubjectCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace bxdb

@@ -58,6 +58,10 @@ const Command kCommands[] = {
     {"bib", bxdb::BibCommand,
      "bib DB STYLE [--format rtf|rtf-wp|rtf-wp6|html|text|pages] [--out FILE] [--records all|marked|ID,...]\n"
      "  [--descending]  a bibliography by the bibliography job; sort: N ms, format: N ms, last entries: N"},
+    {"subject", bxdb::SubjectCommand,
+     "subject DB STYLE --fields N,... [--workforms] [--whole-authors] [--split] [--terms all|ORD,...] [--terms-only]\n"
+     "  [--counts] [--numbers same|next] [--repeat] [--no-recycle] [--descending]\n"
+     "  [--format rtf|rtf-wp|rtf-wp6|html|text] --out FILE  a subject bibliography; terms: N, selected: K, last entries: E"},
     {"add", bxdb::AddCommand, "add FILE RECORDS.txt  add the records of a text file (\"form: N\", \"NN: text\", blank lines between)"},
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,

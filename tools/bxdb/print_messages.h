@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/exceptions.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
 #include "storage/db/db_database.h"
@@ -37,6 +38,15 @@ private:
 inline int Error(std::ostream& err, const std::string& text) {
     err << "error: " << text << "\n";
     return 2;
+}
+
+// The error line of an exception that ended a command: the last message
+// for one that was shown already (CUserException), else its own text.
+inline int CommandError(std::ostream& err, const CException& e, const PrintMessages& messages) {
+    if (dynamic_cast<const CUserException*>(&e) != nullptr) return Error(err, ToUtf8(messages.last));
+    CString text;
+    e.GetErrorMessage(text);
+    return Error(err, text);
 }
 
 // The database at path opened read-only; nullptr after the error line of

@@ -1,0 +1,47 @@
+#pragma once
+// The database of the bibliography benchmarks: n records of the record
+// generator (seed 42, the same records as format_bench), record numbers
+// 1..n, added in bulk, and a job's document over it with one sort slot
+// built.
+
+#include <memory>
+
+#include "bibliography/database_bibliography_document.h"
+#include "storage/db/bulk_add.h"
+#include "storage/db/db_database.h"
+#include "storage/db/db_record.h"
+#include "storage/db/db_record_generator.h"
+
+namespace bench {
+
+struct BibliographyDatabase {
+    BibliographyDatabase(const CString& path, long n, int sortSlot) {
+        db.SetPathName(path);
+        db.Create();
+        db.Open(CFile::modeReadWrite | CFile::shareExclusive);
+        DBRecordGenerator generator(42);
+        DBBulkAdd adder(db);
+        adder.Begin();
+        for (long i = 0; i < n; ++i) {
+            DBRecord record;
+            record.m_bAutoDelete = false;
+            generator.Fill(record);
+            record.SetRecordNumber(static_cast<LONG>(i + 1));
+            adder.Add(record);
+        }
+        adder.Commit();
+        document = std::make_unique<CDatabaseBibliographyDocument>(db);
+        document->BuildSort(sortSlot);
+    }
+    ~BibliographyDatabase() {
+        document.reset();
+        db.Close();
+    }
+    BibliographyDatabase(const BibliographyDatabase&) = delete;
+    BibliographyDatabase& operator=(const BibliographyDatabase&) = delete;
+
+    DBDatabase db;
+    std::unique_ptr<CDatabaseBibliographyDocument> document;
+};
+
+}  // namespace bench
