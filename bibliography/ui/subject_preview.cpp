@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -124,7 +125,14 @@ SaveResult CSubjectPreviewWindow::SaveFromPreview() {
 
 namespace {
 
-QWidget* DialogParent() { return QApplication::activeWindow(); }
+// The active window, else the program's main window: a dialog opened right
+// after another closed (or without a window manager) has no active window.
+QWidget* DialogParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr) return top;
+    return nullptr;
+}
 
 }  // namespace
 
