@@ -7,6 +7,7 @@
 // with their windows, the save dialog of saved bibliographies and the RTF font table from output/.
 #include "bibliography/ui/bibliography_preview.h"
 #include "bibliography/ui/bibliography_sheets.h"
+#include "bibliography/ui/subject_preview.h"
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         InstallBibliographySheets();
         // The record lists' bibliography preview and printing.
         InstallBibliographyWindows();
+        InstallSubjectBibliographyWindows();
     };
     return RunBibrex(argc, argv, std::move(options));
 }

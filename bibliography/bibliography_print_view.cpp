@@ -7,7 +7,9 @@ CBibliographyPrintView::CBibliographyPrintView(IBibliographyDocument& document, 
                                                CPrinterGeometry printer)
     : m_document(document), m_measurer(measurer), m_printer(printer) {}
 
-CBibliographyPrintView::~CBibliographyPrintView() {
+CBibliographyPrintView::~CBibliographyPrintView() { DropJob(); }
+
+void CBibliographyPrintView::DropJob() {
     EndPrinting();
     // The job writes into the writer and the feed reads the job.
     m_feed.reset();
@@ -15,10 +17,23 @@ CBibliographyPrintView::~CBibliographyPrintView() {
     m_writer.reset();
 }
 
+std::unique_ptr<CBibliographySource> CBibliographyPrintView::OpenJob(CPageWriter& writer, const DBRecordSet& records,
+                                                                     const CBibliographySettings& settings) {
+    auto job = std::make_unique<CBibliographyJob>(&writer);
+    if (!job->Open(m_document, records, settings, &m_measurer))
+        return nullptr;
+    return job;
+}
+
+void CBibliographyPrintView::StoreSettings() {
+    if (storeSettings)
+        storeSettings(m_settings);
+}
+
 BOOL CBibliographyPrintView::PrepareJob(const DBRecordSet& records, const CBibliographySettings& settings) {
     auto writer = std::make_unique<CPageWriter>();
-    auto job = std::make_unique<CBibliographyJob>(writer.get());
-    if (!job->Open(m_document, records, settings, &m_measurer))
+    std::unique_ptr<CBibliographySource> job = OpenJob(*writer, records, settings);
+    if (job == nullptr)
         return FALSE;
     if (m_bPrinting && m_writer != nullptr)
         m_writer->EndPrinting();
@@ -48,8 +63,7 @@ BOOL CBibliographyPrintView::SetStylePath(const CString& path) {
     changed.m_refList = styleDoc->m_refListSettings;
     if (!PrepareJob(m_records, changed))
         return FALSE;
-    if (storeSettings)
-        storeSettings(m_settings);
+    StoreSettings();
     return TRUE;
 }
 

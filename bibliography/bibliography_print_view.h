@@ -15,6 +15,10 @@
 //
 // SetStylePath that cannot prepare a job with the new style keeps the old
 // settings, so Print and Save from the preview use the style it shows.
+//
+// The subject bibliography's view (subject_print_view.h) derives from this
+// one: it opens another kind of job (OpenJob), replaces records its own way
+// (SetRecordSet) and stores its own settings object (StoreSettings).
 
 #include <functional>
 #include <memory>
@@ -28,7 +32,7 @@
 class CBibliographyPrintView {
 public:
     CBibliographyPrintView(IBibliographyDocument& document, ITextMeasurer& measurer, CPrinterGeometry printer);
-    ~CBibliographyPrintView();
+    virtual ~CBibliographyPrintView();
     CBibliographyPrintView(const CBibliographyPrintView&) = delete;
     CBibliographyPrintView& operator=(const CBibliographyPrintView&) = delete;
 
@@ -36,7 +40,7 @@ public:
     // they replace the old pair, the records and settings are kept, TRUE.
     // On failure the old pair, records and settings stay.
     BOOL PrepareJob(const DBRecordSet& records, const CBibliographySettings& settings);
-    BOOL SetRecordSet(const DBRecordSet& records);
+    virtual BOOL SetRecordSet(const DBRecordSet& records);
     const CString& GetStylePath() const { return m_settings.m_strStylePath; }
     // The same path (exact comparison): FALSE, nothing done. Otherwise the
     // style's reference-list layout with the rest of the settings; FALSE,
@@ -55,19 +59,33 @@ public:
 
     const DBRecordSet& GetRecordSet() const { return m_records; }
     const CBibliographySettings& GetSettings() const { return m_settings; }
-    CBibliographyJob* GetJob() const { return m_job.get(); }
+    // The plain bibliography's job (nullptr for another kind), the job.
+    CBibliographyJob* GetJob() const { return dynamic_cast<CBibliographyJob*>(m_job.get()); }
+    CBibliographySource* GetSource() const { return m_job.get(); }
     BOOL IsRepaginationDue() const { return m_bRepaginate; }
 
     // Stores the settings of a successful style change (object 2000 of the
     // database); by default nothing is stored.
     std::function<void(const CBibliographySettings&)> storeSettings;
 
-private:
+protected:
+    // A job on writer, opened over records and settings; nullptr when it
+    // cannot be opened. By default the plain bibliography's job.
+    virtual std::unique_ptr<CBibliographySource> OpenJob(CPageWriter& writer, const DBRecordSet& records,
+                                                         const CBibliographySettings& settings);
+    // After a successful style change: storeSettings of the settings.
+    virtual void StoreSettings();
+    // Ends printing and lets the job and its writer go (a derived view
+    // whose job uses its members calls it first in its destructor).
+    void DropJob();
+
     IBibliographyDocument& m_document;
     ITextMeasurer& m_measurer;
+
+private:
     CPrinterGeometry m_printer;
     std::unique_ptr<CPageWriter> m_writer;
-    std::unique_ptr<CBibliographyJob> m_job;
+    std::unique_ptr<CBibliographySource> m_job;
     std::unique_ptr<CBibliographyPageFeed> m_feed;
     DBRecordSet m_records;
     CBibliographySettings m_settings;

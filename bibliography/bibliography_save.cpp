@@ -62,6 +62,7 @@ struct SaveJob {
     std::function<long()> position;    // the progress position after an entry
     std::function<int()> done;         // entries in the file (for the message)
     CString (*partialText)(int done, int total) = nullptr;
+    UINT caption = kCaptionSavingBibliography;  // of the progress window
 };
 
 void RemoveQuietly(const CString& path) {
@@ -93,7 +94,7 @@ SaveResult RunSave(const std::function<std::unique_ptr<SaveJob>(COutputWriter&)>
             return SaveResult::kNotOpened;
         BOOL complete = FALSE;
         {
-            JobProgress progress(kCaptionSavingBibliography, save->total);
+            JobProgress progress(save->caption, save->total);
             complete = RunJob(*save->job, progress, save->position);
         }
         const int done = save->done();
@@ -166,6 +167,7 @@ SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTerm
                 return done.terms = builder->GetTermsWritten();
             };
             save->partialText = FormatPartialSubjectSaveText;
+            save->caption = kCaptionSavingSubjectBibliography;
             save->job = std::move(job);
             return save;
         },
@@ -174,18 +176,40 @@ SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTerm
     return result;
 }
 
-SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
-                                      const CBibliographySettings& settings) {
+std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path) {
     std::unique_ptr<CFileOutputWriter> writer;
     try {
         writer = CreateWriterFromSaveDialog();
     } catch (const CException& e) {
         ReportException(e);
-        return SaveResult::kFailed;
+        result = SaveResult::kFailed;
+        return nullptr;
     }
+    if (writer == nullptr) {
+        result = SaveResult::kCancelled;
+        return nullptr;
+    }
+    path = writer->file != nullptr ? writer->file->GetFilePath() : CString();
+    result = SaveResult::kSaved;
+    return writer;
+}
+
+void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path) {
+    try {
+        writer.reset();
+    } catch (const CException&) {
+        // The file goes anyway.
+    }
+    RemoveQuietly(path);
+}
+
+SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
+                                      const CBibliographySettings& settings) {
+    SaveResult result = SaveResult::kSaved;
+    CString path;
+    std::unique_ptr<CFileOutputWriter> writer = OpenWriterFromSaveDialog(result, path);
     if (writer == nullptr)
-        return SaveResult::kCancelled;
-    const CString path = writer->file != nullptr ? writer->file->GetFilePath() : CString();
+        return result;
     return SaveBibliography(document, records, settings, std::move(writer), path);
 }
 

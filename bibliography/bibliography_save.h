@@ -19,15 +19,16 @@
 #include "platform/core/types.h"
 
 class CBibliographySettings;
+class CFileOutputWriter;
 class CSubjectBibliographySettings;
 class CSubjectTermIndex;
-class CFileOutputWriter;
 class DBRecordSet;
 class IBibliographyDocument;
 class ITextMeasurer;
 
 inline constexpr UINT kCaptionSavingBibliography = 5124;
 inline constexpr UINT kCaptionCopyingToClipboard = 5236;
+inline constexpr UINT kCaptionSavingSubjectBibliography = 5235;
 inline constexpr const char* kRichTextFormat = "Rich Text Format";
 
 enum class SaveResult { kSaved, kCancelled, kFailed, kNotOpened };
@@ -48,7 +49,8 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
 CString FormatPartialSubjectSaveText(int done, int total);
 
 // Writes the subject bibliography of the selected terms of index into
-// writer, as SaveBibliography does: Cancel ends body and document over the
+// writer, as SaveBibliography does (the progress window's caption 5235):
+// Cancel ends body and document over the
 // terms so far and says how many of the selected terms the file holds; an
 // error removes the file and is shown. counts, when given, receives the
 // number of selected terms whose heading was written and of the references
@@ -66,6 +68,13 @@ SaveResult SaveSubjectBibliography(IBibliographyDocument& document, CSubjectTerm
 // was cancelled (nothing is written then).
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
                                       const CBibliographySettings& settings);
+
+// The save dialog's writer with its file open at path; nullptr when the
+// dialog was cancelled (result kCancelled) or the file could not be made
+// (reported; kFailed).
+std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path);
+// Closes writer and removes its file (a save given up before writing).
+void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path);
 
 // The RTF (dialect 0) of the records on the clipboard. TRUE when it was put
 // there; FALSE when the job did not open, on Cancel, and after an error

@@ -67,6 +67,8 @@ BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_SORTS, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_BIBLIOGRAPHY, &DBDocument::OnConfigureBibliography)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_BIBLIOGRAPHY, &DBDocument::OnUpdateDatabaseCommand)
+    ON_COMMAND(ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY, &DBDocument::OnConfigureSubjectBibliography)
+    ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_COPY_SPECIAL, &DBDocument::OnConfigureCopySpecial)
     ON_UPDATE_COMMAND_UI(ID_DB_CONFIGURE_COPY_SPECIAL, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CONFIGURE_DUPLICATES, &DBDocument::OnConfigureDuplicates)
@@ -351,6 +353,7 @@ BOOL DBDocument::BuildSort(int slot) {
 void DBDocument::OnConfigureSorts() { RunConfigureSorts(*this); }
 void DBDocument::OnConfigureBibliography() { RunConfigureBibliography(*this); }
 void DBDocument::OnConfigureCopySpecial() { RunConfigureCopySpecial(*this); }
+void DBDocument::OnConfigureSubjectBibliography() { RunConfigureSubjectBibliography(*this); }
 
 void DBDocument::OnConfigureDuplicates() { RunConfigureDuplicates(*this); }
 

@@ -196,10 +196,11 @@ public:
     // (records/configure_duplicates.h).
     void OnConfigureSorts();
     void OnConfigureDuplicates();
-    // Configure Bibliography and Configure Copy Special
-    // (records/configure_bibliography.h).
+    // Configure Bibliography, Configure Copy Special and Configure Subject
+    // Bibliography (records/configure_bibliography.h).
     void OnConfigureBibliography();
     void OnConfigureCopySpecial();
+    void OnConfigureSubjectBibliography();
     // Export Marked Records: the installed command (the delimited export of
     // the marked set); enabled while some record is marked and a command is
     // installed.

@@ -1,6 +1,7 @@
 #include "records/record_list_view.h"
 
 #include "records/list_bibliography.h"
+#include "records/list_subject_bibliography.h"
 
 #include <utility>
 
@@ -103,8 +104,10 @@ BEGIN_MESSAGE_MAP(DBRecordListView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PREVIEW, &DBRecordListView::OnUpdateListCommand)
     ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_PRINT, &DBRecordListView::OnUpdateListCommand)
     ON_UPDATE_COMMAND_UI(cmd::ID_BIBLIOGRAPHY_SAVE, &DBRecordListView::OnUpdateListCommand)
+    ON_COMMAND_RANGE(cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW, cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE,
+                     &DBRecordListView::OnSubjectBibliographyCommand)
     BX_ON_UPDATE_COMMAND_UI_RANGE(cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW, cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE,
-                                  &DBRecordListView::OnUpdateNotAvailable)
+                                  &DBRecordListView::OnUpdateListCommand)
     // Status bar panes.
     ON_UPDATE_COMMAND_UI(cmd::ID_INDICATOR_SORT, &DBRecordListView::OnUpdateSortPane)
     BX_ON_UPDATE_COMMAND_UI_RANGE(cmd::ID_INDICATOR_RECORDS_IN_LIST, cmd::ID_INDICATOR_RECORDS_IN_DATABASE,
@@ -392,7 +395,11 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
     case cmd::ID_BIBLIOGRAPHY_PRINT:
         return HasBibliographyWindows() && db.GetAllRecords().GetCount() > 0;
     case cmd::ID_BIBLIOGRAPHY_SAVE:
+    case cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE:
         return db.GetAllRecords().GetCount() > 0;
+    case cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW:
+    case cmd::ID_SUBJECT_BIBLIOGRAPHY_PRINT:
+        return HasSubjectWindows() && db.GetAllRecords().GetCount() > 0;
     case cmd::ID_EDIT_PASTE:
         return db.CanModify() && ui::Clipboard().HasFormat(kRecordListDataFormat);
     default:
@@ -406,6 +413,8 @@ void DBRecordListView::OnUpdateListCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(IsCo
 void DBRecordListView::OnUpdateNotAvailable(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
 void DBRecordListView::OnBibliographyCommand() { RunListBibliographyCommand(*this, m_nCommand); }
+
+void DBRecordListView::OnSubjectBibliographyCommand() { RunListSubjectBibliographyCommand(*this, m_nCommand); }
 
 void DBRecordListView::OnCopyFormattedRecords() {
     if (DBDocument* doc = GetDBDocument())

@@ -162,6 +162,7 @@ public:
     void OnUpdateNotAvailable(CCmdUI* pCmdUI);
     // The bibliography commands and Copy Formatted Records.
     void OnBibliographyCommand();
+    void OnSubjectBibliographyCommand();
     void OnCopyFormattedRecords();
     void OnUpdateSortPane(CCmdUI* pCmdUI);
     void OnUpdateCountPane(CCmdUI* pCmdUI);

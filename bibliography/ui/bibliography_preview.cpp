@@ -72,41 +72,46 @@ const char* const kShowTexts[] = {"All Records in List", "Marked Records", "Sele
 namespace {
 
 // A print view of its own on printer's geometry over records and settings,
-// then run (the print loop over its pages, beginning pagination when asked).
-using PrintRun = std::function<CPrintResult(IPageSource& pages, QtTextMeasurer& measurer,
-                                            const BeginPrintingFn& begin)>;
+// then the print loop over its pages.
 CPrintResult PrintThroughView(IBibliographyDocument& document, const DBRecordSet& records,
-                              const CBibliographySettings& settings, const QPrinter& printer, const PrintRun& run) {
+                              const CBibliographySettings& settings, QPrinter& printer, bool withDialog,
+                              QWidget* parent) {
     QtTextMeasurer measurer;
     CBibliographyPrintView view(document, measurer, PrinterGeometryOf(printer));
-    CPrintResult result;
     if (!view.PrepareJob(records, settings)) {
+        CPrintResult result;
         result.failed = true;
         return result;
     }
-    result = run(*view.GetPageSource(), measurer, [&view](const CPrinterGeometry&) { view.BeginPrinting(); });
-    view.EndPrinting();
-    return result;
+    return PrintPreparedView(view, measurer, printer, withDialog, parent);
 }
 
 }  // namespace
 
+CPrintResult PrintPreparedView(CBibliographyPrintView& view, QtTextMeasurer& measurer, QPrinter& printer,
+                               bool withDialog, QWidget* parent) {
+    IPageSource* pages = view.GetPageSource();
+    if (pages == nullptr) {
+        CPrintResult result;
+        result.failed = true;
+        return result;
+    }
+    const BeginPrintingFn begin = [&view](const CPrinterGeometry&) { view.BeginPrinting(); };
+    const CPrintResult result = withDialog ? PrintWithDialog(parent, printer, *pages, measurer, begin)
+                                           : BeginAndPrint(printer, *pages, measurer, begin);
+    view.EndPrinting();
+    return result;
+}
+
 CPrintResult PrintBibliography(IBibliographyDocument& document, const DBRecordSet& records,
                                const CBibliographySettings& settings, QPrinter& printer) {
-    return PrintThroughView(document, records, settings, printer,
-                            [&printer](IPageSource& pages, QtTextMeasurer& measurer, const BeginPrintingFn& begin) {
-                                return BeginAndPrint(printer, pages, measurer, begin);
-                            });
+    return PrintThroughView(document, records, settings, printer, false, nullptr);
 }
 
 CPrintResult PrintBibliographyWithDialog(QWidget* parent, IBibliographyDocument& document,
                                          const DBRecordSet& records, const CBibliographySettings& settings) {
     std::unique_ptr<QPrinter> printer = CreateProgramPrinter(QStringLiteral("bibliography.pdf"));
-    return PrintThroughView(
-        document, records, settings, *printer,
-        [&](IPageSource& pages, QtTextMeasurer& measurer, const BeginPrintingFn& begin) {
-            return PrintWithDialog(parent, *printer, pages, measurer, begin);
-        });
+    return PrintThroughView(document, records, settings, *printer, true, parent);
 }
 
 // ---- the window --------------------------------------------------------------------------
@@ -118,22 +123,32 @@ std::unique_ptr<CBibliographyPreviewWindow> CBibliographyPreviewWindow::Create(C
     std::unique_ptr<CBibliographyPreviewWindow> window(new CBibliographyPreviewWindow(std::move(context), parent));
     if (!window->m_view->PrepareJob(records, settings))
         return nullptr;
-    window->m_view->BeginPrinting();
-    window->FillStyleCombo();
-    window->ShowStylePath();
-    window->SelectShowItem();
+    window->FinishCreate();
     return window;
 }
 
-CBibliographyPreviewWindow::CBibliographyPreviewWindow(CBibliographyPreviewContext context, QWidget* parent)
+void CBibliographyPreviewWindow::FinishCreate() {
+    m_view->BeginPrinting();
+    FillStyleCombo();
+    ShowStylePath();
+    SelectShowItem();
+}
+
+int CBibliographyPreviewWindow::ConfigureButtonIndex() const { return m_barLayout->indexOf(m_configure); }
+
+CBibliographyPreviewWindow::CBibliographyPreviewWindow(CBibliographyPreviewContext context, QWidget* parent,
+                                                       const ViewFactory& makeView, bool narrowBar)
     : QWidget(parent, Qt::Window), m_context(std::move(context)), m_measurer(std::make_unique<QtTextMeasurer>()) {
     setWindowTitle(QStringLiteral("Print Preview"));
-    m_view = std::make_unique<CBibliographyPrintView>(*m_context.document, *m_measurer, VirtualDefaultPrinter());
+    if (makeView)
+        m_view = makeView(*m_context.document, *m_measurer, VirtualDefaultPrinter());
+    else
+        m_view = std::make_unique<CBibliographyPrintView>(*m_context.document, *m_measurer, VirtualDefaultPrinter());
     m_view->storeSettings = m_context.storeSettings;
     m_pages = std::make_unique<CPrintViewPages>(*m_view);
 
     auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
+    auto* barLayout = m_barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 4, 4, 4);
     auto* showLabel = new QLabel(ToQString(CString("Sho&w:")), bar);
     m_show = new QComboBox(bar);
@@ -144,7 +159,11 @@ CBibliographyPreviewWindow::CBibliographyPreviewWindow(CBibliographyPreviewConte
     m_style->setObjectName(QStringLiteral("2145"));
     m_style->setEditable(true);
     m_style->setInsertPolicy(QComboBox::NoInsert);
-    m_style->setMinimumContentsLength(16);
+    m_style->setMinimumContentsLength(narrowBar ? 10 : 16);
+    if (narrowBar) {
+        m_show->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_show->setMinimumContentsLength(12);
+    }
     styleLabel->setBuddy(m_style);
     m_browse = new QPushButton(QStringLiteral("..."), bar);
     m_configure = new QPushButton(QStringLiteral("Con&figure"), bar);
@@ -154,7 +173,7 @@ CBibliographyPreviewWindow::CBibliographyPreviewWindow(CBibliographyPreviewConte
     barLayout->addWidget(showLabel);
     barLayout->addWidget(m_show);
     barLayout->addWidget(styleLabel);
-    barLayout->addWidget(m_style, 1);
+    barLayout->addWidget(m_style, narrowBar ? 0 : 1);
     barLayout->addWidget(m_browse);
     barLayout->addWidget(m_configure);
     barLayout->addWidget(m_print);

@@ -40,10 +40,13 @@ class CBibliographyPrintView;
 class CPagePreviewWidget;
 class IBibliographyDocument;
 class IPageSource;
+class ITextMeasurer;
 class QComboBox;
+class QHBoxLayout;
 class QPrinter;
 class QPushButton;
 class QtTextMeasurer;
+struct CPrinterGeometry;
 
 inline constexpr const char* kZoomStateSection = "Settings";
 inline constexpr const char* kZoomStateEntry = "ZoomState";
@@ -71,6 +74,12 @@ CPrintResult PrintBibliography(IBibliographyDocument& document, const DBRecordSe
 // The print dialog on the program's printer, then PrintBibliography.
 CPrintResult PrintBibliographyWithDialog(QWidget* parent, IBibliographyDocument& document,
                                          const DBRecordSet& records, const CBibliographySettings& settings);
+
+// Runs the print loop over view, prepared on printer's geometry with
+// measurer: with the print dialog (over parent) when withDialog, else on
+// printer as it is set up. Pagination begins when the loop asks.
+CPrintResult PrintPreparedView(CBibliographyPrintView& view, QtTextMeasurer& measurer, QPrinter& printer,
+                               bool withDialog, QWidget* parent = nullptr);
 
 class CBibliographyPreviewWindow : public QWidget {
     Q_OBJECT
@@ -106,14 +115,30 @@ public:
     // A style combo text chosen: expanded, checked and set (TRUE when the
     // preview now shows another style).
     BOOL ChooseStyleText(const CString& text);
-    void OnConfigure();
+    virtual void OnConfigure();
+
+protected:
+    // Makes the print view (a derived window's kind of view).
+    using ViewFactory = std::function<std::unique_ptr<CBibliographyPrintView>(
+        IBibliographyDocument& document, ITextMeasurer& measurer, CPrinterGeometry printer)>;
+    // narrowBar: the narrower Show and style combos of a derived window's
+    // bar.
+    CBibliographyPreviewWindow(CBibliographyPreviewContext context, QWidget* parent, const ViewFactory& makeView = {},
+                               bool narrowBar = false);
+    // After the view's job is prepared: pagination begun, the combos
+    // filled and showing the view's style and records.
+    void FinishCreate();
+    // The bar's layout and the index in it just after Configure.
+    QHBoxLayout* BarLayout() const { return m_barLayout; }
+    int ConfigureButtonIndex() const;
+    // The pages composed again from the view's present job.
+    void Restart();
+    void ShowStylePath();
+    CBibliographyPreviewContext& Context() { return m_context; }
 
 private:
-    CBibliographyPreviewWindow(CBibliographyPreviewContext context, QWidget* parent);
     void FillStyleCombo();
-    void ShowStylePath();
     void SelectShowItem();
-    void Restart();
 
     CBibliographyPreviewContext m_context;
     std::unique_ptr<QtTextMeasurer> m_measurer;
@@ -127,6 +152,7 @@ private:
     QPushButton* m_print = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
+    QHBoxLayout* m_barLayout = nullptr;
     bool m_filling = false;
 };
 

@@ -14,6 +14,15 @@
 #include "storage/db/workform.h"
 #include "storage/ui/field_set_exchange.h"
 
+void FillFieldListBox(QListWidget& list) {
+    const CWorkformNames names = StandardFieldNames();
+    for (int n = 1; n <= kWorkformFieldCount; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "(%02d) ", n);
+        list.addItem(ToQString(CString(number) + names[static_cast<std::size_t>(n - 1)]));
+    }
+}
+
 CSelectFieldsDlg::CSelectFieldsDlg(CFieldSet& fields, QWidget* parent)
     : QDialog(parent),
       m_fields(fields),
@@ -28,12 +37,7 @@ CSelectFieldsDlg::CSelectFieldsDlg(CFieldSet& fields, QWidget* parent)
     m_all->setObjectName(QString::number(IDC_SELECT_ALL));
     m_none->setObjectName(QString::number(IDC_SELECT_NONE));
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    const CWorkformNames names = StandardFieldNames();
-    for (int n = 1; n <= kWorkformFieldCount; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "(%02d) ", n);
-        m_list->addItem(ToQString(CString(number) + names[static_cast<std::size_t>(n - 1)]));
-    }
+    FillFieldListBox(*m_list);
     auto* label = new QLabel(QStringLiteral("&Selected Fields:"), this);
     label->setBuddy(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);

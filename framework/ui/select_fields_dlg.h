@@ -22,6 +22,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+// Adds one item per field 1 to 45 of the standard field names, as
+// "(%02d) %s".
+void FillFieldListBox(QListWidget& list);
+
 class CSelectFieldsDlg : public QDialog {
 public:
     enum : int {

@@ -113,12 +113,25 @@ TEST_F(RecordListViewTest, CommandsNotAvailableYetAreBoundAndDisabled) {
     AddRecords(3);
     DBRecordListView& view = ListOfAll();
     view.GetGrid().SelectAll();
-    for (UINT id : {32777u, 33244u, 33245u, 33246u}) {
+    for (UINT id : {32777u}) {
         CCmdUI state(id);
         EXPECT_TRUE(view.OnUpdateCommand(&state)) << id;
         EXPECT_FALSE(state.m_bEnabled) << id;
         // No handler pretends to do them.
         EXPECT_FALSE(view.HasCommand(id)) << id;
+    }
+}
+
+// The subject bibliography's commands are bound; preview and print need the
+// window layer's windows, save only records.
+TEST_F(RecordListViewTest, SubjectBibliographyCommandsAreBoundAndOnWithRecords) {
+    AddRecords(3);
+    DBRecordListView& view = ListOfAll();
+    for (UINT id : {33244u, 33245u, 33246u}) {
+        CCmdUI state(id);
+        EXPECT_TRUE(view.OnUpdateCommand(&state)) << id;
+        EXPECT_EQ(state.m_bEnabled != FALSE, id == 33246u) << id;
+        EXPECT_TRUE(view.HasCommand(id)) << id;
     }
 }
 

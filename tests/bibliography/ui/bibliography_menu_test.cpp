@@ -1,11 +1,16 @@
-// Configure Bibliography and Configure Copy Special as a user meets them:
-// the Database menu's items of the database window, the sheet shown over
-// it, OK storing the settings in the database.
+// Configure Bibliography, Configure Copy Special and Configure Subject
+// Bibliography as a user meets them: the Database menu's items of the
+// database window (the subject sheet's command from the main toolbar), the
+// sheet shown over it, OK storing the settings in the database and Cancel
+// storing nothing.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "bibliography/bibliography_settings.h"
 #include "bibliography/ui/bibliography_setup_pages.h"
@@ -35,6 +40,7 @@ protected:
     }
     void TearDown() override {
         SetConfigureBibliographyPrompt({});
+        SetConfigureSubjectBibliographyPrompt({});
         RecordWindowTest::TearDown();
     }
     QAction* Item(UINT id) {
@@ -79,6 +85,52 @@ TEST_F(BibliographyMenuTest, TheDatabaseMenuConfiguresTheBibliographyAndCopySpec
     CCitationSettings copy;
     ASSERT_TRUE(doc->GetDatabase().LoadObject(copy, kCopySpecialSettingsId));
     EXPECT_EQ(copy.m_nFontSize, 12);
+}
+
+TEST_F(BibliographyMenuTest, ConfigureSubjectBibliographyEditsObject2001WithFourPages) {
+    QString title;
+    QStringList tabs;
+    bool accept = true;
+    InstallBibliographySheets([&](CPropertySheet& sheet) {
+        title = sheet.windowTitle();
+        tabs.clear();
+        for (int i = 0; i < sheet.GetPageCount(); ++i) tabs << sheet.GetTabControl().tabText(i);
+        EXPECT_FALSE(sheet.ApplyButton().isVisible());
+        sheet.SetActivePage(2);
+        sheet.GetPage(2)->SetControlText(CBibliographySetup_PageSetup::IDC_SIZE, accept ? "14" : "9");
+        sheet.SetActivePage(3);
+        auto* counts = sheet.GetPage(3)->GetDlgItemAs<QCheckBox>(CBibliographySetup_Subject::IDC_COUNTS);
+        EXPECT_NE(counts, nullptr);
+        if (counts != nullptr) counts->setChecked(accept);
+        if (accept)
+            sheet.accept();
+        else
+            sheet.reject();
+        return sheet.result();
+    });
+    EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY));
+    Settle();
+    EXPECT_EQ(title, QStringLiteral("Configure Subject Bibliography"));
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Reference List"), QStringLiteral("Fields"),
+                                 QStringLiteral("Page Layout"), QStringLiteral("Subject Bibliography")}));
+    CSubjectBibliographySettings stored;
+    ASSERT_TRUE(doc->GetDatabase().LoadObject(stored, kSubjectBibliographySettingsId));
+    EXPECT_EQ(stored.m_nFontSize, 14);
+    EXPECT_EQ(stored.m_subject.m_bTermCounts, 1);
+    EXPECT_NE(stored.m_strStylePath.find("ANSI.bos"), CString::npos);
+    // The plain bibliography's object is not the one edited.
+    CBibliographySettings plain;
+    if (doc->GetDatabase().LoadObject(plain, kBibliographySettingsId)) {
+        EXPECT_NE(plain.m_nFontSize, 14);
+    }
+
+    accept = false;
+    EXPECT_TRUE(Frame().Router().OnCommand(cmd::ID_DB_CONFIGURE_SUBJECT_BIBLIOGRAPHY));
+    Settle();
+    CSubjectBibliographySettings again;
+    ASSERT_TRUE(doc->GetDatabase().LoadObject(again, kSubjectBibliographySettingsId));
+    EXPECT_EQ(again.m_nFontSize, 14);
+    EXPECT_EQ(again.m_subject.m_bTermCounts, 1);
 }
 
 }  // namespace
