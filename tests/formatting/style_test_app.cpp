@@ -20,6 +20,7 @@ void StyleTest::SetUp() {
     CAppTemplateClasses classes;
     classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
     classes.workform = RUNTIME_CLASS(CWorkformDoc);
+    AddTemplateClasses(classes);
     app->RegisterDocTemplates(classes);
 }
 

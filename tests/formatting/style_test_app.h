@@ -33,6 +33,8 @@ class StyleTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Further document kinds a test's application opens.
+    virtual void AddTemplateClasses(CAppTemplateClasses&) {}
 
     // A new untitled style without a window.
     COutputStyleDoc* NewStyle();
