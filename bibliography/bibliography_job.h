@@ -134,6 +134,11 @@ void ApplyPageLayout(COutputWriter& writer, const CBibliographySettings& setting
 void LayoutNumberColumn(const CBibliographySettings& settings, COutputWriter& writer, int entryCount,
                         ITextMeasurer& measurer);
 
+// Writes a reference list's title centred, followed by two paragraph ends,
+// through the formatter's sink (unchanged, no style override), then puts the
+// writer's paragraph format back to its page setup's.
+void WriteCentredTitle(CRecordFormatter& formatter, const CStyledString& title);
+
 // Copies the settings into the formatter: the printed fields, numbering,
 // alternate text and the numbering's alignment, prefix and suffix.
 void SetFormatterSettings(CRecordFormatter& formatter, const CBibliographySettings& settings);

@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,7 @@
 #include "storage/db/db_record.h"
 #include "storage/file/paged_file_format.h"
 #include "tests/support/scripted_ui.h"
-#include "tests/support/temp_dir.h"
+#include "tests/citations/temp_folder_scope.h"
 
 namespace {
 
@@ -83,34 +81,7 @@ std::vector<std::pair<std::uint32_t, LONG>> Walk(CBibliographySorter& sorter) {
     return out;
 }
 
-// Points TMPDIR at a fresh folder (and clears XDG_RUNTIME_DIR) for a test.
-class TempFolderScope {
-public:
-    TempFolderScope() {
-        Save("TMPDIR", m_tmpdir);
-        Save("XDG_RUNTIME_DIR", m_runtime);
-        ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
-        ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    ~TempFolderScope() {
-        Restore("TMPDIR", m_tmpdir);
-        Restore("XDG_RUNTIME_DIR", m_runtime);
-    }
-    CString Folder() const { return m_dir.Path() + "/bibrex-" + std::to_string(::geteuid()); }
-
-private:
-    static void Save(const char* name, std::optional<std::string>& slot) {
-        if (const char* v = std::getenv(name)) slot = v;
-    }
-    static void Restore(const char* name, const std::optional<std::string>& slot) {
-        if (slot)
-            ::setenv(name, slot->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    bxtest::TempDir m_dir;
-    std::optional<std::string> m_tmpdir, m_runtime;
-};
+using citetest::TempFolderScope;
 
 struct SorterTest : ::testing::Test {
     bxtest::ScriptedUi ui;
