@@ -60,6 +60,15 @@ CString FormatRomanNumeral(int n) {
     return text;
 }
 
+CString FormatYearLetter(int yearLetter) {
+    CString text;
+    if (yearLetter > 0) {
+        text += static_cast<char>('a' + (yearLetter - 1) % 26);
+        if (yearLetter > 26) text += std::to_string((yearLetter - 1) / 26);
+    }
+    return text;
+}
+
 CString FormatYearText(int format, const CDatePart& date, BOOL pad, int yearLetter) {
     CString text;
     if (format == kYearFormatRoman) {
@@ -77,10 +86,7 @@ CString FormatYearText(int format, const CDatePart& date, BOOL pad, int yearLett
             text.replace(text.size() - count, count, count, '?');
         }
     }
-    if (yearLetter > 0) {
-        text += static_cast<char>('a' + (yearLetter - 1) % 26);
-        if (yearLetter > 26) text += std::to_string((yearLetter - 1) / 26);
-    }
+    text += FormatYearLetter(yearLetter);
     if (date.era == kEraAD) text += " A.D.";
     if (date.era == kEraBC) text += " B.C.";
     return text;

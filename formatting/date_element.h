@@ -16,6 +16,10 @@
 // "M" to "MMM" for 1 to 3 and the digit itself for 4 to 9; 0 gives "".
 CString FormatRomanNumeral(int n);
 
+// The letter of year letter n: 1 'a' ... 26 'z', then the letters again
+// followed by the number of rounds gone through (27 'a1', 52 'z1', 53 'a2');
+// "" for n <= 0. In-text sort keys end in the same suffix.
+CString FormatYearLetter(int yearLetter);
 // The year of date in year format (0 four digits, 1 two digits for 1900 to
 // 1999, 2 roman), with its letter, uncertain digits as '?', the year letter
 // yearLetter (1 'a' ... 26 'z', 27 'a1', ...) and the era.

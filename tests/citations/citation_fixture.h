@@ -77,6 +77,16 @@ protected:
     std::vector<CDocumentPtr> held;
 };
 
+inline CCitationOptions MakeOptions(const char* preceding, const char* following, int hideAuthor = 0,
+                                    int hideAll = 0) {
+    CCitationOptions o;
+    o.m_strPreceding = preceding;
+    o.m_strFollowing = following;
+    o.m_bHideAuthor = hideAuthor;
+    o.m_bHideAll = hideAll;
+    return o;
+}
+
 inline CCitationItem Cite(DBDocument* db, LONG id, long number = 0, BOOL joined = FALSE,
                           const CCitationOptions& options = {}) {
     return CCitationItem(db, id, static_cast<std::int32_t>(number), joined, options);

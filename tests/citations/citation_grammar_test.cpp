@@ -103,14 +103,7 @@ TEST(CiteOptionsParser, AnOptionWithoutItsTextIsAnErrorNamingTheToken) {
     }
 }
 
-CCitationOptions Options(const char* preceding, const char* following, int hideAuthor, int hideAll) {
-    CCitationOptions o;
-    o.m_strPreceding = preceding;
-    o.m_strFollowing = following;
-    o.m_bHideAuthor = hideAuthor;
-    o.m_bHideAll = hideAll;
-    return o;
-}
+using citetest::MakeOptions;
 
 TEST(CitationOptionsText, WrittenOptionsReadBackTheSame) {
     struct Case {
@@ -118,16 +111,16 @@ TEST(CitationOptionsText, WrittenOptionsReadBackTheSame) {
         const char* written;
     };
     const std::vector<Case> cases = {
-        {Options("", "", 0, 0), ""},
-        {Options("see ", "", 0, 0), " /pt \"see \""},
-        {Options("", ", p. 7", 0, 0), " /ft \", p. 7\""},
-        {Options("", "", 1, 0), " /d"},
-        {Options("", "", 0, 1), " /h"},
-        {Options("see ", ", p. 7", 1, 1), " /pt \"see \" /ft \", p. 7\" /d /h"},
+        {MakeOptions("", "", 0, 0), ""},
+        {MakeOptions("see ", "", 0, 0), " /pt \"see \""},
+        {MakeOptions("", ", p. 7", 0, 0), " /ft \", p. 7\""},
+        {MakeOptions("", "", 1, 0), " /d"},
+        {MakeOptions("", "", 0, 1), " /h"},
+        {MakeOptions("see ", ", p. 7", 1, 1), " /pt \"see \" /ft \", p. 7\" /d /h"},
         // A double quote in the text: single quotes; an apostrophe too: curly ones.
-        {Options("he said \"no\" ", "", 0, 0), " /pt 'he said \"no\" '"},
-        {Options("", "it's \"so\"", 0, 0), " /ft \x93it's \"so\"\x94"},
-        {Options("= /d '", "", 0, 0), " /pt \"= /d '\""},
+        {MakeOptions("he said \"no\" ", "", 0, 0), " /pt 'he said \"no\" '"},
+        {MakeOptions("", "it's \"so\"", 0, 0), " /ft \x93it's \"so\"\x94"},
+        {MakeOptions("= /d '", "", 0, 0), " /pt \"= /d '\""},
     };
     for (const Case& c : cases) {
         const CString text = FormatCitationOptions(c.options);
@@ -136,7 +129,7 @@ TEST(CitationOptionsText, WrittenOptionsReadBackTheSame) {
     }
     // Only a text holding all three closing marks keeps the plain form, and
     // cannot read back.
-    const CCitationOptions all = Options("a\"b'c\x94", "", 0, 0);
+    const CCitationOptions all = MakeOptions("a\"b'c\x94", "", 0, 0);
     EXPECT_EQ(FormatCitationOptions(all), " /pt \"a\"b'c\x94\"");
     EXPECT_FALSE(ParseCitationOptions(FormatCitationOptions(all)) == all);
 }
@@ -249,7 +242,7 @@ TEST_F(FindRecordsTest, AMarkerReadsBackToItsRecordAndOptions) {
     DBRecord* record = db->OpenRecord(id, FALSE);
     ASSERT_NE(record, nullptr);
     DBRecordReference hold(record);
-    const CCitationOptions options = Options("see \"this\" ", ", p. 7", 1, 0);
+    const CCitationOptions options = MakeOptions("see \"this\" ", ", p. 7", 1, 0);
     const CStyledString marker = MakeCitationMarker(*record, options);
     EXPECT_EQ(marker.GetText(), "{Smith & Jones 1997 #12 /pt 'see \"this\" ' /ft \", p. 7\" /d}");
 
