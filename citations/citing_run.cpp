@@ -7,6 +7,9 @@
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
 #include "citations/bibliography_sorter.h"
+#include "citations/citation_formatter.h"
+#include "citations/numbered_citation_formatter.h"
+#include "citations/sorted_citation_formatter.h"
 #include "formatting/output_sink.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/record_formatter.h"
@@ -80,41 +83,32 @@ bool TemplateHoldsDate(COutputStyleDoc& style) {
     return false;
 }
 
-// A formatter in in-text mode on the style writing into a collector whose
-// default font is cleared, with empty citation punctuation: one record's
-// in-text label at a time.
-class CCitationLabeler : public CRecordFormatter {
+// One record's in-text label at a time: the in-text formatter on the style
+// (collector without a default font) with no author hidden, no minimum
+// names and no year letter.
+class CCitationLabeler {
 public:
     explicit CCitationLabeler(COutputStyleDoc& style)
-        : m_template(style), m_bEmpty(style.m_inTextSection.m_template.IsEmpty()) {
-        m_pStyleDoc = &style;
-        m_collector.page.font.face[0] = 0;
-        m_collector.page.font.size = 0;
-        m_collector.font = m_collector.page.font;
-        SetWriter(&m_collector);
-        m_bInTextMode = TRUE;
-        CreateSink();
-        m_pCitationPunctuation = &m_punctuation;
-    }
-    ~CCitationLabeler() override { m_pCitationPunctuation = nullptr; }
+        : m_formatter(style, FALSE), m_template(style), m_bEmpty(style.m_inTextSection.m_template.IsEmpty()) {}
 
     CString Label(const DBRecord& record) {
         if (m_bEmpty)
             return {};
-        m_collector.result = CStyledString();
-        auto list = m_template.BuildElementList(record, FALSE);
-        m_bHideAuthor = FALSE;
-        m_nMinimumNames = 0;
-        m_nYearLetter = 0;
-        m_bFirstFieldPending = TRUE;
-        if (list != nullptr)
-            list->FormatEntry(*this, record);
-        return m_collector.result.GetText();
+        CStyledStringWriter& collector = m_formatter.GetCollector();
+        collector.result = CStyledString();
+        if (std::unique_ptr<CElementList> list = m_template.BuildElementList(record, FALSE)) {
+            m_formatter.m_bHideAuthor = FALSE;
+            m_formatter.m_nMinimumNames = 0;
+            m_formatter.m_nYearLetter = 0;
+            list->FormatEntry(m_formatter, record);
+        }
+        // What the sink holds back belongs to the label.
+        m_formatter.GetSink().Reset();
+        return collector.result.GetText();
     }
 
 private:
-    CStyledStringWriter m_collector;
-    CCitationPunctuation m_punctuation;
+    CInTextRecordFormatter m_formatter;
     CCitationTemplate m_template;
     bool m_bEmpty;
 };
@@ -271,7 +265,20 @@ void GenerateCitationOutput(CCitationItemArray& citations, const CCitationSettin
     guard.Keep();
 }
 
-void FormatInTextCitations(CCitationItemArray&, const CCitationSettings&, COutputStyleDoc&, CDocument*,
-                           CStyledStringArray&) {
-    // Filled in with the in-text formatters.
+void FormatInTextCitations(CCitationItemArray& citations, const CCitationSettings& settings, COutputStyleDoc& style,
+                           CDocument* /*journalList: in-text templates print no journal names*/,
+                           CStyledStringArray& formatted) {
+    const CTemplateParse parse = ParseInTextTemplate(style);
+    bool numbersOnly = parse.GetSize() > 0;
+    for (const CTemplateItem& item : parse.GetItems())
+        if (item.kind != kItemField || item.code != kFieldCodeCitationNumber)
+            numbersOnly = false;
+    std::unique_ptr<CCitationFormatter> formatter;
+    if (numbersOnly)
+        formatter = std::make_unique<CNumberedCitationFormatter>(style, settings);
+    else
+        formatter = std::make_unique<CSortedCitationFormatter>(style, settings);
+    formatter->Begin();
+    formatter->FormatCitations(citations, formatted);
+    formatter->End();
 }

@@ -300,3 +300,86 @@ TEST_F(CitingRunTest, GoldenLists) {
 }
 
 }  // namespace
+
+namespace {
+
+class GenerateTest : public CitingRunTest {
+protected:
+    // Saves a style made from text under name and names it in the settings.
+    void UseStyle(const std::string& text, const CString& name) {
+        COutputStyleDoc* doc = NewStyle();
+        ASSERT_NE(doc, nullptr);
+        CString error;
+        ASSERT_TRUE(ReadStyleText(text, *doc, error)) << error;
+        SaveAndClose(doc, File(name));
+        settings.m_strStylePath = File(name);
+    }
+
+    // The plain texts of the in-text citations.
+    static std::vector<std::string> Texts(const CStyledStringArray& formatted) {
+        std::vector<std::string> out;
+        for (int i = 0; i < formatted.GetSize(); ++i) out.push_back(formatted.GetAt(i).GetText());
+        return out;
+    }
+};
+
+TEST_F(GenerateTest, InTextCitationsByTheKindOfTemplate) {
+    struct Case {
+        const char* name;
+        const char* inText;
+        std::vector<std::string> texts;
+    };
+    // Citations: s2, then j joined to it, then s1, then s2 alone again.
+    const Case cases[] = {
+        {"author and date", "<Author> <Date>", {"(Jones, K. and Zorn, P. 1991; Smith, J. 1990b)", "", "(Smith, J. 1990a)", "(Smith, J. 1990b)"}},
+        {"numbers only", "<Citation Number>", {"(1; 3)", "", "(2)", "(3)"}},
+        // A mixed template prints each citation's own number.
+        {"number and author", "<Citation Number>. <Author>", {"(1. Jones, K. and Zorn, P.; 3. Smith, J.)", "", "(2. Smith, J.)", "(3. Smith, J.)"}},
+    };
+    DBDocument* a = OpenDatabase("a.bdt");
+    DBDocument* b = OpenDatabase("b.bdt");
+    const LONG s1 = AddRecord(a, {{1, "Smith, J."}, {4, "Alpha"}, {20, "1990"}});
+    const LONG s2 = AddRecord(a, {{1, "Smith, J."}, {4, "Beta"}, {20, "1990"}});
+    const LONG j = AddRecord(b, {{1, "Jones, K. // Zorn, P."}, {4, "Gamma"}, {20, "1991"}});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = std::string(kStyle);
+        text.replace(text.find("<Author> <Date>"), 15, c.inText);
+        UseStyle(text, "style" + std::to_string(++n) + ".bos");
+        settings.m_refList.m_nOrder = 2;
+        settings.m_citation.m_nSortOrder = 1;
+        CCitationItemArray citations = {Cite(a, s2), Cite(b, j, 0, TRUE), Cite(a, s1), Cite(a, s2)};
+        CStyledStringArray formatted;
+        CString path;
+        GenerateCitationOutput(citations, settings, kCitationOutputText, formatted, path);
+        EXPECT_EQ(Texts(formatted), c.texts);
+        EXPECT_EQ(Numbers(citations), (std::vector<int>{3, 1, 2, 3}));
+        EXPECT_EQ(Lines(ReadFile(path)).size(), 4u);
+        CFile::Remove(path);
+    }
+}
+
+TEST_F(GenerateTest, AStyleThatDoesNotOpenFailsBeforeAFileExists) {
+    DBDocument* a = OpenDatabase("a.bdt");
+    CCitationItemArray citations = {Cite(a, AddRecord(a, {{1, "Smith, J."}}))};
+    settings.m_strStylePath = File("missing.bos");
+    CStyledStringArray formatted;
+    CString path;
+    EXPECT_THROW(GenerateCitationOutput(citations, settings, kCitationOutputText, formatted, path), CUserException);
+    EXPECT_TRUE(path.empty());
+    EXPECT_TRUE(temp.Files().empty());
+}
+
+TEST_F(GenerateTest, NoCitationsGiveTheTitleAndNoCitations) {
+    UseStyle(kStyle, "style.bos");
+    CCitationItemArray none;
+    CStyledStringArray formatted;
+    CString path;
+    GenerateCitationOutput(none, settings, kCitationOutputText, formatted, path);
+    EXPECT_EQ(formatted.GetSize(), 0);
+    EXPECT_EQ(Lines(ReadFile(path)), (std::vector<std::string>{"References"}));
+    CFile::Remove(path);
+}
+
+}  // namespace
