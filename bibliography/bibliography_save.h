@@ -15,6 +15,7 @@
 // "Rich Text Format"; Cancel leaves the clipboard as it was.
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/types.h"
 
@@ -45,6 +46,10 @@ SaveResult SaveBibliography(IBibliographyDocument& document, const DBRecordSet& 
 // was cancelled (nothing is written then).
 SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBRecordSet& records,
                                       const CBibliographySettings& settings);
+
+// Empties the clipboard and gives it bytes as "Rich Text Format". A
+// clipboard failure is shown and throws CUserException.
+void PutRichTextOnClipboard(const std::vector<BYTE>& bytes);
 
 // The RTF (dialect 0) of the records on the clipboard. TRUE when it was put
 // there; FALSE when the job did not open, on Cancel, and after an error
