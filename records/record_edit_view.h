@@ -216,6 +216,8 @@ public:
     void OnUpdateDisabled(CCmdUI* pCmdUI);
     void OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI);
     void OnCopyFormattedRecords();
+    void OnUpdateCopyInTextCitations(CCmdUI* pCmdUI);
+    void OnCopyInTextCitations();
 
     // Message ids.
     static constexpr UINT kMsgDeleteRecord = 5128;
