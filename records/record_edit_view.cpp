@@ -558,14 +558,19 @@ void RecordEditView::OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI) {
     pCmdUI->Enable(record != nullptr && record->GetRecordID() != -1 && GetDBDocument() != nullptr);
 }
 
-void RecordEditView::OnCopyFormattedRecords() {
+DBDocument* RecordEditView::StoredRecordOnly(DBRecordSet& one) {
     DBRecord* record = GetRecord();
     DBDocument* doc = GetDBDocument();
     if (record == nullptr || doc == nullptr || record->GetRecordID() == -1)
-        return;
-    DBRecordSet one;
+        return nullptr;
     one.Add(record->GetRecordID());
-    CopyFormattedRecordsOf(*doc, one);
+    return doc;
+}
+
+void RecordEditView::OnCopyFormattedRecords() {
+    DBRecordSet one;
+    if (DBDocument* doc = StoredRecordOnly(one))
+        CopyFormattedRecordsOf(*doc, one);
 }
 
 void RecordEditView::OnUpdateCopyInTextCitations(CCmdUI* pCmdUI) {
@@ -575,13 +580,9 @@ void RecordEditView::OnUpdateCopyInTextCitations(CCmdUI* pCmdUI) {
 }
 
 void RecordEditView::OnCopyInTextCitations() {
-    DBRecord* record = GetRecord();
-    DBDocument* doc = GetDBDocument();
-    if (record == nullptr || doc == nullptr || record->GetRecordID() == -1)
-        return;
     DBRecordSet one;
-    one.Add(record->GetRecordID());
-    CopyInTextCitationsOf(*doc, one);
+    if (DBDocument* doc = StoredRecordOnly(one))
+        CopyInTextCitationsOf(*doc, one);
 }
 
 // ---- inserting -------------------------------------------------------------------------

@@ -218,6 +218,9 @@ public:
     void OnCopyFormattedRecords();
     void OnUpdateCopyInTextCitations(CCmdUI* pCmdUI);
     void OnCopyInTextCitations();
+    // The set of the stored record shown, and its database; nullptr (and
+    // the set left empty) for a new record or one without its database.
+    DBDocument* StoredRecordOnly(DBRecordSet& one);
 
     // Message ids.
     static constexpr UINT kMsgDeleteRecord = 5128;
