@@ -4,10 +4,12 @@
 // main window and its Rebuild Database command, the output style document of
 // formatting/ (no window of its own yet: a style opened for a window is
 // refused and closed), the term and journal list documents of interchange/
-// with their windows, the save dialog of saved bibliographies and the RTF font table from output/.
+// with their windows, the save dialog of saved bibliographies and the RTF font table from output/,
+// and the in-text citations of citations/.
 #include "bibliography/ui/bibliography_preview.h"
 #include "bibliography/ui/bibliography_sheets.h"
 #include "bibliography/ui/subject_preview.h"
+#include "citations/copy_in_text_citations.h"
 #include "formatting/output_style_doc.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
         // The record lists' bibliography preview and printing.
         InstallBibliographyWindows();
         InstallSubjectBibliographyWindows();
+        // The database window's Copy In-text Citations.
+        InstallCopyInTextCitations();
     };
     return RunBibrex(argc, argv, std::move(options));
 }

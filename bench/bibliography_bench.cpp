@@ -29,6 +29,7 @@
 #include "bench/bench_common.h"
 #include "bench/bibliography_bench_db.h"
 #include "bench/csl_json.h"
+#include "bench/generated_records.h"
 #include "bibliography/bibliography_job.h"
 #include "bibliography/bibliography_settings.h"
 #include "bibliography/database_bibliography_document.h"
@@ -122,15 +123,7 @@ double OurRtfRate() {
 // the package is missing.
 double CiteprocRtfRate(const CString& folder) {
     const CString json = folder + "/refs.json";
-    std::vector<std::unique_ptr<DBRecord>> records;
-    DBRecordGenerator generator(42);
-    for (long i = 0; i < g_records; ++i) {
-        auto record = std::make_unique<DBRecord>();
-        record->m_bAutoDelete = false;
-        generator.Fill(*record);
-        record->SetRecordNumber(static_cast<LONG>(i + 1));
-        records.push_back(std::move(record));
-    }
+    const std::vector<std::unique_ptr<DBRecord>> records = bench::MakeGeneratedRecords(g_records);
     bench::WriteCslJson(json, records, records.size());
     const std::string command = "node '" + std::string(BX_BENCH_DIR) + "/citeproc/format.js' '" + json +
                                 "' --format rtf 2>&1";

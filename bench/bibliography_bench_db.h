@@ -6,11 +6,8 @@
 
 #include <memory>
 
+#include "bench/generated_records.h"
 #include "bibliography/database_bibliography_document.h"
-#include "storage/db/bulk_add.h"
-#include "storage/db/db_database.h"
-#include "storage/db/db_record.h"
-#include "storage/db/db_record_generator.h"
 
 namespace bench {
 
@@ -19,17 +16,7 @@ struct BibliographyDatabase {
         db.SetPathName(path);
         db.Create();
         db.Open(CFile::modeReadWrite | CFile::shareExclusive);
-        DBRecordGenerator generator(42);
-        DBBulkAdd adder(db);
-        adder.Begin();
-        for (long i = 0; i < n; ++i) {
-            DBRecord record;
-            record.m_bAutoDelete = false;
-            generator.Fill(record);
-            record.SetRecordNumber(static_cast<LONG>(i + 1));
-            adder.Add(record);
-        }
-        adder.Commit();
+        AddGeneratedRecords(db, n);
         document = std::make_unique<CDatabaseBibliographyDocument>(db);
         document->BuildSort(sortSlot);
     }

@@ -141,18 +141,22 @@ CReferenceListIterator::CReferenceListIterator(IBibliographyDocument* document, 
       m_pBibDocument(document),
       m_bFinishFormatter(finishFormatter) {}
 
-void CReferenceListIterator::WriteTitle() {
-    if (!m_bTitlePending || m_title.IsEmpty() || m_pFormatter == nullptr)
-        return;
-    COutputWriter* writer = m_pFormatter->GetWriter();
+void WriteCentredTitle(CRecordFormatter& formatter, const CStyledString& title) {
+    COutputWriter* writer = formatter.GetWriter();
     CParaFormat centred;
     centred.alignment = 1;
     writer->para = centred;
-    CStyledString text = m_title;
+    CStyledString text = title;
     text.AppendText("\r\r");
-    m_pFormatter->GetSink().Append(text, nullptr);
-    m_bTitlePending = FALSE;
+    formatter.GetSink().Append(text, nullptr);
     writer->para = writer->page.para;
+}
+
+void CReferenceListIterator::WriteTitle() {
+    if (!m_bTitlePending || m_title.IsEmpty() || m_pFormatter == nullptr)
+        return;
+    m_bTitlePending = FALSE;
+    WriteCentredTitle(*m_pFormatter, m_title);
 }
 
 void CReferenceListIterator::Begin() {

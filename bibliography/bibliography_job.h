@@ -142,6 +142,10 @@ void LayoutNumberColumn(const CBibliographySettings& settings, COutputWriter& wr
 std::unique_ptr<CRecordFormatter> MakeJobFormatter(IBibliographyDocument& document,
                                                    const CBibliographySettings& settings, COutputWriter& writer,
                                                    int entryCount, ITextMeasurer* measurer);
+// Writes a reference list's title centred, followed by two paragraph ends,
+// through the formatter's sink (unchanged, no style override), then puts the
+// writer's paragraph format back to its page setup's.
+void WriteCentredTitle(CRecordFormatter& formatter, const CStyledString& title);
 
 // Copies the settings into the formatter: the printed fields, numbering,
 // alternate text and the numbering's alignment, prefix and suffix.

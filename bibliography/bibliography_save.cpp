@@ -213,6 +213,14 @@ SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBR
     return SaveBibliography(document, records, settings, std::move(writer), path);
 }
 
+void PutRichTextOnClipboard(const std::vector<BYTE>& bytes) {
+    CClipboardGuard clipboard;
+    clipboard.Open();
+    clipboard.Empty();
+    clipboard.SetData(kRichTextFormat, bytes);
+    clipboard.Close();
+}
+
 BOOL CopyFormattedRecords(IBibliographyDocument& document, const DBRecordSet& records,
                           const CBibliographySettings& settings, ITextMeasurer* measurer) {
     try {
@@ -227,11 +235,7 @@ BOOL CopyFormattedRecords(IBibliographyDocument& document, const DBRecordSet& re
             if (!RunJob(job, progress))
                 return FALSE;  // the clipboard keeps what it held
         }
-        CClipboardGuard clipboard;
-        clipboard.Open();
-        clipboard.Empty();
-        clipboard.SetData(kRichTextFormat, file.GetBytes());
-        clipboard.Close();
+        PutRichTextOnClipboard(file.GetBytes());
         return TRUE;
     } catch (const CUserException&) {
         return FALSE;  // a clipboard failure, already shown

@@ -15,6 +15,7 @@
 // "Rich Text Format"; Cancel leaves the clipboard as it was.
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/types.h"
 
@@ -75,6 +76,9 @@ SaveResult SaveBibliographyWithDialog(IBibliographyDocument& document, const DBR
 std::unique_ptr<CFileOutputWriter> OpenWriterFromSaveDialog(SaveResult& result, CString& path);
 // Closes writer and removes its file (a save given up before writing).
 void DiscardSaveFile(std::unique_ptr<CFileOutputWriter> writer, const CString& path);
+// Empties the clipboard and gives it bytes as "Rich Text Format". A
+// clipboard failure is shown and throws CUserException.
+void PutRichTextOnClipboard(const std::vector<BYTE>& bytes);
 
 // The RTF (dialect 0) of the records on the clipboard. TRUE when it was put
 // there; FALSE when the job did not open, on Cancel, and after an error

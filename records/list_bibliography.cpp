@@ -14,6 +14,11 @@ BibliographyWindowsHook& WindowsHook() {
     return hook;
 }
 
+CopyInTextCitationsHook& InTextHook() {
+    static CopyInTextCitationsHook hook;
+    return hook;
+}
+
 }  // namespace
 
 DBDatabase& DBDocumentBibliography::GetOperationDatabase() { return m_document.GetDatabase(); }
@@ -66,4 +71,21 @@ BOOL CopyFormattedRecordsOf(DBDocument& document, const DBRecordSet& records) {
         return FALSE;
     DBDocumentBibliography source(document);
     return CopyFormattedRecords(source, records, settings);
+}
+
+CopyInTextCitationsHook SetCopyInTextCitationsHook(CopyInTextCitationsHook hook) {
+    CopyInTextCitationsHook previous = std::move(InTextHook());
+    InTextHook() = std::move(hook);
+    return previous;
+}
+
+bool HasCopyInTextCitations() { return static_cast<bool>(InTextHook()); }
+
+BOOL CopyInTextCitationsOf(DBDocument& document, const DBRecordSet& records) {
+    if (!HasCopyInTextCitations())
+        return FALSE;
+    CCitationSettings settings;
+    if (!document.GetCopySpecialSettings(settings))
+        return FALSE;
+    return InTextHook()(document, records, settings);
 }

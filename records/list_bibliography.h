@@ -7,6 +7,8 @@
 //   32771                Save Bibliography: the save dialog, then saving
 //   32779                Copy Formatted Records: the RTF of the records on the
 //                        clipboard ("Rich Text Format")
+//   32777                Copy In-text Citations: the RTF of their in-text
+//                        citations on the clipboard (installed)
 //
 // Each reads its settings first (the bibliography settings, object 2000;
 // Copy Formatted Records the Copy Special settings, 2002); when they cannot
@@ -59,3 +61,16 @@ void RunListBibliographyCommand(DBRecordListView& view, UINT id);
 // Copy Formatted Records of records with the Copy Special settings; TRUE
 // when the clipboard was given them.
 BOOL CopyFormattedRecordsOf(DBDocument& document, const DBRecordSet& records);
+
+// Copy In-text Citations (32777): the in-text citations of records by the
+// Copy Special settings, as RTF on the clipboard. The citations library
+// (above this one) installs it; without it the command is disabled.
+using CopyInTextCitationsHook =
+    std::function<BOOL(DBDocument& document, const DBRecordSet& records, const CCitationSettings& settings)>;
+// Installs hook; returns the previous one.
+CopyInTextCitationsHook SetCopyInTextCitationsHook(CopyInTextCitationsHook hook);
+bool HasCopyInTextCitations();
+// Copy In-text Citations of records with the Copy Special settings; TRUE
+// when the clipboard was given them. Nothing happens (FALSE) when the
+// settings cannot be resolved or nothing is installed.
+BOOL CopyInTextCitationsOf(DBDocument& document, const DBRecordSet& records);

@@ -72,7 +72,8 @@ BEGIN_MESSAGE_MAP(RecordEditView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_RECORD_SORT_ASCENDING, &RecordEditView::OnUpdateDisabled)
     ON_COMMAND(cmd::ID_COPY_FORMATTED_RECORDS, &RecordEditView::OnCopyFormattedRecords)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &RecordEditView::OnUpdateCopyFormattedRecords)
-    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &RecordEditView::OnUpdateDisabled)
+    ON_COMMAND(cmd::ID_COPY_INTEXT_CITATION, &RecordEditView::OnCopyInTextCitations)
+    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &RecordEditView::OnUpdateCopyInTextCitations)
 END_MESSAGE_MAP()
 
 namespace {
@@ -557,14 +558,31 @@ void RecordEditView::OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI) {
     pCmdUI->Enable(record != nullptr && record->GetRecordID() != -1 && GetDBDocument() != nullptr);
 }
 
-void RecordEditView::OnCopyFormattedRecords() {
+DBDocument* RecordEditView::StoredRecordOnly(DBRecordSet& one) {
     DBRecord* record = GetRecord();
     DBDocument* doc = GetDBDocument();
     if (record == nullptr || doc == nullptr || record->GetRecordID() == -1)
-        return;
-    DBRecordSet one;
+        return nullptr;
     one.Add(record->GetRecordID());
-    CopyFormattedRecordsOf(*doc, one);
+    return doc;
+}
+
+void RecordEditView::OnCopyFormattedRecords() {
+    DBRecordSet one;
+    if (DBDocument* doc = StoredRecordOnly(one))
+        CopyFormattedRecordsOf(*doc, one);
+}
+
+void RecordEditView::OnUpdateCopyInTextCitations(CCmdUI* pCmdUI) {
+    DBRecord* record = GetRecord();
+    pCmdUI->Enable(HasCopyInTextCitations() && record != nullptr && record->GetRecordID() != -1 &&
+                   GetDBDocument() != nullptr);
+}
+
+void RecordEditView::OnCopyInTextCitations() {
+    DBRecordSet one;
+    if (DBDocument* doc = StoredRecordOnly(one))
+        CopyInTextCitationsOf(*doc, one);
 }
 
 // ---- inserting -------------------------------------------------------------------------

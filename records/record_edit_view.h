@@ -216,6 +216,11 @@ public:
     void OnUpdateDisabled(CCmdUI* pCmdUI);
     void OnUpdateCopyFormattedRecords(CCmdUI* pCmdUI);
     void OnCopyFormattedRecords();
+    void OnUpdateCopyInTextCitations(CCmdUI* pCmdUI);
+    void OnCopyInTextCitations();
+    // The set of the stored record shown, and its database; nullptr (and
+    // the set left empty) for a new record or one without its database.
+    DBDocument* StoredRecordOnly(DBRecordSet& one);
 
     // Message ids.
     static constexpr UINT kMsgDeleteRecord = 5128;

@@ -94,7 +94,8 @@ BEGIN_MESSAGE_MAP(DBRecordListView, CCmdTarget)
     ON_UPDATE_COMMAND_UI(cmd::ID_EDIT_PASTE, &DBRecordListView::OnUpdateListCommand)
     ON_COMMAND(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnCopyFormattedRecords)
     ON_UPDATE_COMMAND_UI(cmd::ID_COPY_FORMATTED_RECORDS, &DBRecordListView::OnUpdateListCommand)
-    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &DBRecordListView::OnUpdateNotAvailable)
+    ON_COMMAND(cmd::ID_COPY_INTEXT_CITATION, &DBRecordListView::OnCopyInTextCitations)
+    ON_UPDATE_COMMAND_UI(cmd::ID_COPY_INTEXT_CITATION, &DBRecordListView::OnUpdateListCommand)
     ON_COMMAND_RANGE(cmd::ID_FILE_PRINT, cmd::ID_FILE_PRINT_PREVIEW, &DBRecordListView::OnBibliographyCommand)
     ON_COMMAND(cmd::ID_BIBLIOGRAPHY_PREVIEW, &DBRecordListView::OnBibliographyCommand)
     ON_COMMAND(cmd::ID_BIBLIOGRAPHY_PRINT, &DBRecordListView::OnBibliographyCommand)
@@ -388,6 +389,8 @@ BOOL DBRecordListView::IsCommandEnabled(UINT id) {
     case cmd::ID_EDIT_COPY:
     case cmd::ID_COPY_FORMATTED_RECORDS:
         return H > 0;
+    case cmd::ID_COPY_INTEXT_CITATION:
+        return H > 0 && HasCopyInTextCitations();
     case cmd::ID_FILE_PRINT:
     case cmd::ID_FILE_PRINT_DIRECT:
     case cmd::ID_FILE_PRINT_PREVIEW:
@@ -419,6 +422,11 @@ void DBRecordListView::OnSubjectBibliographyCommand() { RunListSubjectBibliograp
 void DBRecordListView::OnCopyFormattedRecords() {
     if (DBDocument* doc = GetDBDocument())
         CopyFormattedRecordsOf(*doc, m_grid.GetHighlightedSet());
+}
+
+void DBRecordListView::OnCopyInTextCitations() {
+    if (DBDocument* doc = GetDBDocument())
+        CopyInTextCitationsOf(*doc, m_grid.GetHighlightedSet());
 }
 
 void DBRecordListView::OnUpdateSort(CCmdUI* pCmdUI) {

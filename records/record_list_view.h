@@ -35,12 +35,14 @@
 //   57637 Paste                                writable, and the clipboard
 //                                              holds record list data
 //   32779 Copy Formatted Records               H > 0
+//   32777 Copy In-text Citations               H > 0 and the citations library
+//                                              installed it
 //   57607-57609, 33242 preview, 32770 print    the database has a record and
 //                                              the window layer installed them
 //   32771 Save Bibliography                    the database has a record
 //   (records/list_bibliography.h)
-// Not available yet, bound and disabled: Copy In-text Citations 32777 and
-// the subject bibliography commands 33244-33246.
+//   33244-33246 the subject bibliography       as the bibliography commands
+//                                              (records/list_subject_bibliography.h)
 
 #include <functional>
 #include <optional>
@@ -164,6 +166,7 @@ public:
     void OnBibliographyCommand();
     void OnSubjectBibliographyCommand();
     void OnCopyFormattedRecords();
+    void OnCopyInTextCitations();
     void OnUpdateSortPane(CCmdUI* pCmdUI);
     void OnUpdateCountPane(CCmdUI* pCmdUI);
     // Copy: the document's path and the highlighted set on the clipboard.

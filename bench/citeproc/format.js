@@ -11,10 +11,7 @@
 // BX_CITEPROC_DIR names (one holding node_modules/citeproc).
 'use strict';
 const fs = require('fs');
-const path = require('path');
-
-const base = process.env.BX_CITEPROC_DIR || __dirname;
-const CSL = require(require.resolve('citeproc', { paths: [base, path.join(base, 'node_modules')] }));
+const { makeSys, newEngine } = require('./engine');
 
 const refsPath = process.argv[2];
 if (!refsPath) {
@@ -26,18 +23,12 @@ const printCount = printAt > 0 ? Number(process.argv[printAt + 1]) : 0;
 const formatAt = process.argv.indexOf('--format');
 const outputFormat = formatAt > 0 ? process.argv[formatAt + 1] : 'text';
 const refs = JSON.parse(fs.readFileSync(refsPath, 'utf8'));
-const byId = new Map(refs.map((r) => [r.id, r]));
-const style = fs.readFileSync(path.join(__dirname, 'author-date.csl'), 'utf8');
-const locale = fs.readFileSync(path.join(__dirname, 'locale-en-US.xml'), 'utf8');
-const sys = {
-  retrieveLocale: () => locale,
-  retrieveItem: (id) => byId.get(id),
-};
+const sys = makeSys(refs);
 const ids = refs.map((r) => r.id);
 
 // One run as the C++ side does one: a new engine, every reference once.
 function formatAll() {
-  const engine = new CSL.Engine(sys, style, 'en-US');
+  const engine = newEngine(sys);
   engine.setOutputFormat(outputFormat);
   engine.updateItems(ids);
   return engine.makeBibliography()[1];

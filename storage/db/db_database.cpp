@@ -355,24 +355,7 @@ void DBDatabase::CloseScratchFile() {
 BTPagedFile& DBDatabase::GetScratchFile() {
     if (m_pScratchFile && m_pScratchFile->IsOpen())
         return *m_pScratchFile;
-    auto scratch = std::make_unique<BTPagedFile>(dbformat::kKindScratch, dbformat::kVersionScratch);
-    CString path = MakeTempFileName();  // mkstemp, mode 0600, per-user folder
-    scratch->SetPathName(path);
-    try {
-        scratch->Create();
-        CFileException error;
-        if (!scratch->Open(CFile::modeReadWrite | CFile::shareExclusive, &error)) {
-            error.m_strFileName = path;
-            throw error;
-        }
-    } catch (...) {
-        try {
-            CFile::Remove(path);
-        } catch (...) {
-        }
-        throw;
-    }
-    m_pScratchFile = std::move(scratch);
+    m_pScratchFile = OpenTempPagedFile(dbformat::kKindScratch, dbformat::kVersionScratch);
     return *m_pScratchFile;
 }
 

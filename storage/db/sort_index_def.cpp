@@ -265,6 +265,29 @@ int DBSortIndex::GetEntryLength(const BYTE* entry, int avail) const {
     return n;
 }
 
+int CompareSortKeyParts(const DBSortSpec& spec, const BYTE* a, int aEnd, const BYTE* b, int bEnd) {
+    int pa = 1, pb = 1;
+    for (int i = 0; pa < aEnd && pb < bEnd; ++i) {
+        const BYTE* ea = static_cast<const BYTE*>(std::memchr(a + pa, 0, static_cast<std::size_t>(aEnd - pa)));
+        const BYTE* eb = static_cast<const BYTE*>(std::memchr(b + pb, 0, static_cast<std::size_t>(bEnd - pb)));
+        int la = ea != nullptr ? static_cast<int>(ea - (a + pa)) : aEnd - pa;
+        int lb = eb != nullptr ? static_cast<int>(eb - (b + pb)) : bEnd - pb;
+        if ((la == 0) != (lb == 0)) {
+            bool aFirst = (la == 0) == (spec.emptyValuesFirst != 0);
+            return aFirst ? -1 : 1;
+        }
+        int c = charset::Collate(std::string_view(reinterpret_cast<const char*>(a + pa), static_cast<std::size_t>(la)),
+                                 std::string_view(reinterpret_cast<const char*>(b + pb), static_cast<std::size_t>(lb)));
+        if (c != 0) {
+            bool descending = i < spec.keyCount && spec.keys[static_cast<std::size_t>(i)].ascending == 0;
+            return descending ? -c : c;
+        }
+        pa += la + 1;
+        pb += lb + 1;
+    }
+    return 0;
+}
+
 int DBSortIndex::CompareKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) const {
     // Lengths come from the entries themselves, bounded by what the caller
     // has; a key shorter than its record id compares by its bytes only.
@@ -275,25 +298,8 @@ int DBSortIndex::CompareKeys(const BYTE* a, int aLen, const BYTE* b, int bLen) c
     };
     int aId = idStart(a, aLen);
     int bId = idStart(b, bLen);
-    int pa = 1, pb = 1;
-    for (int i = 0; pa < aId && pb < bId; ++i) {
-        const BYTE* ea = static_cast<const BYTE*>(std::memchr(a + pa, 0, static_cast<std::size_t>(aId - pa)));
-        const BYTE* eb = static_cast<const BYTE*>(std::memchr(b + pb, 0, static_cast<std::size_t>(bId - pb)));
-        int la = ea != nullptr ? static_cast<int>(ea - (a + pa)) : aId - pa;
-        int lb = eb != nullptr ? static_cast<int>(eb - (b + pb)) : bId - pb;
-        if ((la == 0) != (lb == 0)) {
-            bool aFirst = (la == 0) == (m_spec.emptyValuesFirst != 0);
-            return aFirst ? -1 : 1;
-        }
-        int c = charset::Collate(std::string_view(reinterpret_cast<const char*>(a + pa), static_cast<std::size_t>(la)),
-                                 std::string_view(reinterpret_cast<const char*>(b + pb), static_cast<std::size_t>(lb)));
-        if (c != 0) {
-            bool descending = i < m_spec.keyCount && m_spec.keys[static_cast<std::size_t>(i)].ascending == 0;
-            return descending ? -c : c;
-        }
-        pa += la + 1;
-        pb += lb + 1;
-    }
+    if (int c = CompareSortKeyParts(m_spec, a, aId, b, bId); c != 0)
+        return c;
     std::int32_t ida = aLen >= aId + 4 && aId >= 1 && aLen >= 5 ? pagedfile::GetS32(a + aId) : 0;
     std::int32_t idb = bLen >= bId + 4 && bId >= 1 && bLen >= 5 ? pagedfile::GetS32(b + bId) : 0;
     if (ida != idb)

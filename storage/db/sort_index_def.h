@@ -90,6 +90,38 @@ inline constexpr int kSortKeyMaxLength = 128;  // length byte included
 inline constexpr int kSortSlotCount = 54;
 inline constexpr int kSortSlotImageSize = 48;
 
+// The parts of a sort key by a definition and two stop lists: what a sort
+// slot's keys are made of (sort_key.cpp gives the rules), shared with every
+// other tree that orders records by a sort definition.
+class DBSortKeyBuilder {
+public:
+    DBSortKeyBuilder(const DBSortSpec& spec, const CStringArray& authorStops, const CStringArray& genericStops)
+        : m_spec(spec), m_authorStops(authorStops), m_genericStops(genericStops) {}
+
+    // Each writes at most limit bytes (text and NUL) to out and returns the
+    // bytes written, NUL included.
+    int MakeTextKey(std::string_view text, int limit, char* out) const;
+    int MakeAuthorKey(std::string_view text, int limit, char* out) const;
+    int MakeNameKey(std::string_view name, int limit, char* out) const;
+    int MakeDateKey(std::string_view text, int limit, char* out) const;
+    // The parts of the record's key, one per sort key while more than one
+    // byte of budget is left, into out (budget bytes); returns the bytes
+    // written.
+    int MakeKeyParts(const DBRecord& record, int budget, BYTE* out) const;
+
+private:
+    const DBSortSpec& m_spec;
+    const CStringArray& m_authorStops;
+    const CStringArray& m_genericStops;
+};
+
+// Compares the parts of two keys in step, part i by key i of spec: an empty
+// part against a non-empty one by "empty values first" whatever the
+// direction, else the collation, negated for a descending key. The parts of
+// a lie in [a + 1, a + aEnd), those of b in [b + 1, b + bEnd); the walk ends
+// when either has no further part. 0 when every compared part is equal.
+int CompareSortKeyParts(const DBSortSpec& spec, const BYTE* a, int aEnd, const BYTE* b, int bEnd);
+
 class DBSortIndex : public BTree {
 public:
     DBSortIndex();
@@ -184,6 +216,7 @@ private:
     void DropForRebuild();
     const CStringArray& AuthorStops() const;
     const CStringArray& GenericStops() const;
+    DBSortKeyBuilder KeyBuilder() const { return DBSortKeyBuilder(m_spec, AuthorStops(), GenericStops()); }
 
     DBSortSpec m_spec;
     BOOL m_bBuilt = FALSE;

@@ -147,21 +147,21 @@ const CStringArray& DBSortIndex::GenericStops() const {
     return m_pDatabase != nullptr ? m_pDatabase->GetGenericStopList() : EmptyStops();
 }
 
-int DBSortIndex::MakeTextKey(std::string_view text, int limit, char* out) const {
+int DBSortKeyBuilder::MakeTextKey(std::string_view text, int limit, char* out) const {
     CString part;
-    AppendWords(text, GenericStops(), false, Cap(limit, 3), part);
+    AppendWords(text, m_genericStops, false, Cap(limit, 3), part);
     return Finish(part, limit, out);
 }
 
-int DBSortIndex::MakeNameKey(std::string_view name, int limit, char* out) const {
+int DBSortKeyBuilder::MakeNameKey(std::string_view name, int limit, char* out) const {
     bool asWritten = !name.empty() && name[0] == '=';
     CString part;
-    AppendWords(name, asWritten ? GenericStops() : AuthorStops(), m_spec.surnameOnly != 0 && !asWritten,
+    AppendWords(name, asWritten ? m_genericStops : m_authorStops, m_spec.surnameOnly != 0 && !asWritten,
                 Cap(limit, 2), part);
     return Finish(part, limit, out);
 }
 
-int DBSortIndex::MakeAuthorKey(std::string_view text, int limit, char* out) const {
+int DBSortKeyBuilder::MakeAuthorKey(std::string_view text, int limit, char* out) const {
     CString part;
     const std::size_t cap = Cap(limit, 3);
     std::size_t pos = 0;
@@ -191,7 +191,7 @@ int DBSortIndex::MakeAuthorKey(std::string_view text, int limit, char* out) cons
     return Finish(part, limit, out);
 }
 
-int DBSortIndex::MakeDateKey(std::string_view text, int limit, char* out) const {
+int DBSortKeyBuilder::MakeDateKey(std::string_view text, int limit, char* out) const {
     CDateValue value(text);
     if (value.Start().year == 0)
         return MakeTextKey(text, limit, out);
@@ -202,13 +202,11 @@ int DBSortIndex::MakeDateKey(std::string_view text, int limit, char* out) const 
     return Finish(part, limit, out);
 }
 
-int DBSortIndex::MakeSortKey(const DBRecord& record, BYTE* out) const {
-    // Parts of at most 123 bytes in all, then the record id.
+int DBSortKeyBuilder::MakeKeyParts(const DBRecord& record, int budget, BYTE* out) const {
     int length = 0;
-    int budget = 123;
     for (int i = 0; i < m_spec.keyCount && budget > 1; ++i) {
         int code = record.ResolveFieldCode(m_spec.keys[static_cast<std::size_t>(i)].code);
-        char* part = reinterpret_cast<char*>(out + 1 + length);
+        char* part = reinterpret_cast<char*>(out + length);
         int n = 0;
         if (code == kSortCodeRecordNumber) {
             char hex[9];
@@ -232,6 +230,28 @@ int DBSortIndex::MakeSortKey(const DBRecord& record, BYTE* out) const {
         length += n;
         budget -= n;
     }
+    return length;
+}
+
+int DBSortIndex::MakeTextKey(std::string_view text, int limit, char* out) const {
+    return KeyBuilder().MakeTextKey(text, limit, out);
+}
+
+int DBSortIndex::MakeNameKey(std::string_view name, int limit, char* out) const {
+    return KeyBuilder().MakeNameKey(name, limit, out);
+}
+
+int DBSortIndex::MakeAuthorKey(std::string_view text, int limit, char* out) const {
+    return KeyBuilder().MakeAuthorKey(text, limit, out);
+}
+
+int DBSortIndex::MakeDateKey(std::string_view text, int limit, char* out) const {
+    return KeyBuilder().MakeDateKey(text, limit, out);
+}
+
+int DBSortIndex::MakeSortKey(const DBRecord& record, BYTE* out) const {
+    // Parts of at most 123 bytes in all, then the record id.
+    int length = KeyBuilder().MakeKeyParts(record, 123, out + 1);
     pagedfile::Put32(out + 1 + length, static_cast<std::uint32_t>(record.GetRecordID()));
     length += 4;
     out[0] = static_cast<BYTE>(length);

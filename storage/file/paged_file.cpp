@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/file_utils.h"
 #include "platform/core/archive.h"
 #include "platform/core/mem_file.h"
 #include "storage/file/damage.h"
@@ -514,4 +515,26 @@ void BTPagedFile::RestoreSavepoint() {
         put(b, image);
     }
     EndSavepoint();
+}
+
+std::unique_ptr<BTPagedFile> OpenTempPagedFile(WORD kind, WORD version) {
+    auto file = std::make_unique<BTPagedFile>(kind, version);
+    CString path = MakeTempFileName();  // mkstemp, mode 0600, per-user folder
+    file->SetPathName(path);
+    try {
+        file->Create();
+        CFileException error;
+        if (!file->Open(CFile::modeReadWrite | CFile::shareExclusive, &error)) {
+            error.m_strFileName = path;
+            throw error;
+        }
+    } catch (...) {
+        try {
+            CFile::Remove(path);
+        } catch (...) {
+            // The first failure is the one reported.
+        }
+        throw;
+    }
+    return file;
 }

@@ -256,3 +256,10 @@ private:
     // The images of noted pages whose buffers left the cache meanwhile.
     std::unordered_map<LONG, std::uint32_t> m_leftImages;
 };
+
+// A new, empty paged file of kind and version in the per-user temporary
+// folder (an unpredictable name, mode 0600; MakeTempFileName), open for
+// reading and writing with exclusive sharing; its path name is the file's
+// path. When it cannot be created or opened the file is removed again and
+// the CFileException is thrown. The caller removes the file after closing it.
+std::unique_ptr<BTPagedFile> OpenTempPagedFile(WORD kind, WORD version);

@@ -11,6 +11,7 @@
 
 #include "framework/open_url.h"
 #include "records/insert_term.h"
+#include "records/list_bibliography.h"
 #include "records/record_grid.h"
 #include "resources/commands.h"
 #include "tests/records/record_edit_fixture.h"
@@ -340,6 +341,21 @@ TEST_F(RecordEditCommands, CopyFormattedRecordsIsForStoredRecords) {
     DBRecord* fresh = doc->GetRecordTemplate().OpenRecord(-1, TRUE);
     ASSERT_NE(editors->EditorOf(fresh), nullptr);
     EXPECT_FALSE(Enabled(editors->EditorOf(fresh)->view, cmd::ID_COPY_FORMATTED_RECORDS));
+}
+
+// Copy In-text Citations: the record shown once it is stored, when the
+// citations library has installed its engine.
+TEST_F(RecordEditCommands, CopyInTextCitationsIsForStoredRecords) {
+    CopyInTextCitationsHook previous = SetCopyInTextCitationsHook({});
+    FakeEditor* e = Edit(doc, ids[1]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(Enabled(e->view, cmd::ID_COPY_INTEXT_CITATION));
+    SetCopyInTextCitationsHook([](DBDocument&, const DBRecordSet&, const CCitationSettings&) { return TRUE; });
+    EXPECT_TRUE(Enabled(e->view, cmd::ID_COPY_INTEXT_CITATION));
+    DBRecord* fresh = doc->GetRecordTemplate().OpenRecord(-1, TRUE);
+    ASSERT_NE(editors->EditorOf(fresh), nullptr);
+    EXPECT_FALSE(Enabled(editors->EditorOf(fresh)->view, cmd::ID_COPY_INTEXT_CITATION));
+    SetCopyInTextCitationsHook(std::move(previous));
 }
 
 TEST_F(RecordEditCommands, OpenURLGoesThroughTheCheckedOpener) {

@@ -109,19 +109,6 @@ TEST_F(RecordListViewTest, CommandEnablingTable) {
     }
 }
 
-TEST_F(RecordListViewTest, CommandsNotAvailableYetAreBoundAndDisabled) {
-    AddRecords(3);
-    DBRecordListView& view = ListOfAll();
-    view.GetGrid().SelectAll();
-    for (UINT id : {32777u}) {
-        CCmdUI state(id);
-        EXPECT_TRUE(view.OnUpdateCommand(&state)) << id;
-        EXPECT_FALSE(state.m_bEnabled) << id;
-        // No handler pretends to do them.
-        EXPECT_FALSE(view.HasCommand(id)) << id;
-    }
-}
-
 // The subject bibliography's commands are bound; preview and print need the
 // window layer's windows, save only records.
 TEST_F(RecordListViewTest, SubjectBibliographyCommandsAreBoundAndOnWithRecords) {
@@ -161,6 +148,22 @@ TEST_F(RecordListViewTest, BibliographyCommandsAreEnabledWithRecords) {
     Highlight(view, {0, 2}, 2);
     EXPECT_EQ(ChooseListBibliographyRecords(view).GetCount(), 2);
     SetBibliographyWindowsHook(std::move(previous));
+}
+
+// Copy In-text Citations: highlighted records and the citations library's
+// engine installed.
+TEST_F(RecordListViewTest, CopyInTextCitationsNeedsAHighlightAndItsEngine) {
+    CopyInTextCitationsHook previous = SetCopyInTextCitationsHook({});
+    AddRecords(3);
+    DBRecordListView& view = ListOfAll();
+    Highlight(view, {0, 2}, 2);
+    EXPECT_FALSE(Enabled(view, cmd::ID_COPY_INTEXT_CITATION));
+    SetCopyInTextCitationsHook([](DBDocument&, const DBRecordSet&, const CCitationSettings&) { return TRUE; });
+    EXPECT_TRUE(Enabled(view, cmd::ID_COPY_INTEXT_CITATION));
+    EXPECT_TRUE(view.HasCommand(cmd::ID_COPY_INTEXT_CITATION));
+    view.GetGrid().ClearSelection();
+    EXPECT_FALSE(Enabled(view, cmd::ID_COPY_INTEXT_CITATION));
+    SetCopyInTextCitationsHook(std::move(previous));
 }
 
 TEST_F(RecordListViewTest, DisabledCommandsSentByKeysDoNothing) {
