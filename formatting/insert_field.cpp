@@ -17,12 +17,16 @@ CStringArray CInsertFieldDlg::GetChoices() const {
 
 CString CInsertFieldDlg::GetDisplayCode() const {
     if (m_strChosen.empty()) return {};
-    // "(nn) name": the field's own display code.
+    // "(nn) name": the display table's own entry for field nn, so the code
+    // inserted is the one the template's parse looks for.
     const CString& line = m_strChosen;
     if (line.size() >= 5 && line[0] == '(' && line[3] == ')' && line[4] == ' ' && line[1] >= '0' &&
         line[1] <= '9' && line[2] >= '0' && line[2] <= '9') {
         const int n = (line[1] - '0') * 10 + (line[2] - '0');
-        return DisplayFieldCode(n, line.substr(5));
+        if (n < 1 || n > kMaxTemplateField) return {};
+        CFieldCodeTable table;
+        BuildDisplayFieldTable(table, m_bCitationNumber, *m_pWorkform);
+        return table[static_cast<std::size_t>(n)];
     }
     return "<" + line + ">";
 }

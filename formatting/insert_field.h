@@ -25,8 +25,10 @@ public:
     CStringArray GetChoices() const;
     // OK with a line chosen: it becomes m_strChosen.
     void OnOK(const CString& line) { m_strChosen = line; }
-    // The display field code of the chosen line: "(04) Title" gives
-    // "<04 Title>", any other line "<" line ">"; "" when nothing is chosen.
+    // The display field code of the chosen line: "(04) Title" gives the
+    // display table's entry of field 4 ("<04 Title>", "" when the workform
+    // does not use the field), any other line "<" line ">"; "" when nothing
+    // is chosen.
     CString GetDisplayCode() const;
 
     CString m_strChosen;  // initially empty
