@@ -19,7 +19,9 @@
 #include "formatting/output_style_doc.h"
 #include "formatting/style_template_exchange.h"
 #include "formatting/ui/output_style_view.h"
-#include "formatting/ui/style_editor_dialogs.h"
+#include "formatting/field_format_commands.h"
+#include "formatting/ui/insert_field_dialog.h"
+#include "formatting/ui/style_field_format.h"
 #include "framework/exchange.h"
 #include "framework/ui/qt_text.h"
 #include "platform/core/charset.h"
@@ -226,10 +228,8 @@ void CStyleTemplatePage::OnInsertField() {
     const CWorkform* workform = nullptr;
     bool citationNumber = false;
     if (!InsertFieldChoice(workform, citationNumber) || workform == nullptr) return;
-    const StyleEditorDialogs& dialogs = GetStyleEditorDialogs();
-    if (!dialogs.insertField) return;
     CInsertFieldDlg dialog(*workform, citationNumber);
-    if (!dialogs.insertField(dialog, this)) return;
+    if (!RunInsertFieldDialog(this, dialog)) return;
     const CString code = dialog.GetDisplayCode();
     if (!code.empty()) m_pTemplate->ReplaceSel(code, true);
 }
@@ -251,10 +251,9 @@ void CStyleTemplatePage::OnInsertMark() {
 void CStyleTemplatePage::OnPageBreak() { m_pTemplate->InsertPageBreak(true); }
 
 void CStyleTemplatePage::OnFieldFormat() {
-    COutputStyleDoc* doc = GetDoc();
-    if (doc == nullptr || !RunFieldFormat(m_nCommand)) return;
-    doc->SetModifiedFlag(TRUE);
-    SendStyleChanged(*doc);
+    // On OK the record is kept in the style, which is marked modified, and
+    // the style-changed notice goes out once (style_field_format.h).
+    RunFieldFormat(m_nCommand);
 }
 
 // ---- CWorkformListBox ------------------------------------------------------------------------
@@ -387,14 +386,7 @@ bool COutputStyleView_Workform::CanInsertFields() const { return m_pList->curren
 
 bool COutputStyleView_Workform::RunFieldFormat(UINT command) {
     COutputStyleDoc* doc = GetDoc();
-    const StyleEditorDialogs& dialogs = GetStyleEditorDialogs();
-    if (doc == nullptr || !dialogs.workformFormat) return false;
-    COutputStyleSection section;
-    doc->LoadSection(m_nCurrent, section);
-    CString journalPath = doc->m_strJournalListPath;
-    if (!dialogs.workformFormat(command, section, journalPath, this)) return false;
-    doc->StoreSection(m_nCurrent, section);
-    if (command == cmd::ID_STYLE_JOURNALS_10) doc->m_strJournalListPath = journalPath;
+    if (doc == nullptr || !EditWorkformFieldFormat(this, *doc, m_nCurrent, FieldOfFormatCommand(command))) return false;
     m_pList->viewport()->update();
     return true;
 }
@@ -499,15 +491,7 @@ bool COutputStyleView_Intext::InsertFieldChoice(const CWorkform*& workform, bool
 
 bool COutputStyleView_Intext::RunFieldFormat(UINT command) {
     COutputStyleDoc* doc = GetDoc();
-    const StyleEditorDialogs& dialogs = GetStyleEditorDialogs();
-    if (doc == nullptr || !dialogs.inTextFormat) return false;
-    CInTextSection section = doc->m_inTextSection;
-    CString journalPath = doc->m_strJournalListPath;
-    if (!dialogs.inTextFormat(command, section, journalPath, this)) return false;
-    // The records only: the page's own fields stay as the user left them.
-    static_cast<CSectionFormats<CInTextAuthorFormatSheet>&>(doc->m_inTextSection) = section;
-    if (command == cmd::ID_STYLE_JOURNALS_10) doc->m_strJournalListPath = journalPath;
-    return true;
+    return doc != nullptr && EditInTextFieldFormat(this, *doc, FieldOfFormatCommand(command));
 }
 
 // ---- COutputStyleLayoutView ----------------------------------------------------------------------

@@ -95,7 +95,8 @@ protected:
     // Insert Field, Begin Group and End Group are enabled.
     virtual bool CanInsertFields() const { return true; }
     // The field-format dialog of command on the page's section: true when
-    // it was closed with OK (and its record kept).
+    // it was closed with OK (its record kept, the style marked modified and
+    // the notice sent).
     virtual bool RunFieldFormat(UINT command) = 0;
     // The template exchange with the view's default font in force.
     void SaveAndShowMessages();

@@ -20,7 +20,8 @@
 
 #include "formatting/output_style_options.h"
 #include "formatting/template_field_table.h"
-#include "formatting/ui/style_editor_dialogs.h"
+#include "formatting/ui/format_dialog.h"
+#include "formatting/ui/insert_field_dialog.h"
 #include "framework/style_change_notifier.h"
 #include "framework/ui/font_dlg.h"
 #include "framework/ui/qt_text.h"
@@ -57,10 +58,6 @@ protected:
         StyleEditorTest::SetUp();
         if (IsSkipped()) return;
         StartProgram();
-    }
-    void TearDown() override {
-        InstallStyleEditorDialogs({});
-        StyleEditorTest::TearDown();
     }
     COutputStyleFrame* Open(const char* text = kThreeSections, const char* name = "style.bos") {
         path = MakeStyle(name, text);
@@ -294,15 +291,13 @@ TEST_F(StyleEditorWindowTest, AnUnbalancedTemplateKeepsTheWorkformAndTheTab) {
 }
 
 TEST_F(StyleEditorWindowTest, AFieldFormatOkOnAWorkformWithoutTemplateMakesASectionTheNextSaveRemoves) {
-    int runs = 0;
-    StyleEditorDialogs dialogs;
-    dialogs.workformFormat = [&](UINT command, COutputStyleSection& section, CString&, QWidget*) {
-        ++runs;
-        EXPECT_EQ(command, 33094u);
-        section.m_authorFormat[0] = CAuthorFormatSheet{};
-        return true;
-    };
-    InstallStyleEditorDialogs(dialogs);
+    int shown = 0;
+    int answer = IDOK;
+    CFormatDialogDriverScope driver([&](QDialog& dialog) {
+        ++shown;
+        if (answer == IDOK) dialog.accept();
+        return answer;
+    });
     COutputStyleFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     COutputStyleDoc& doc = Doc(*frame);
@@ -311,7 +306,7 @@ TEST_F(StyleEditorWindowTest, AFieldFormatOkOnAWorkformWithoutTemplateMakesASect
     const int token = style_change::AddListener([&](const CString&) { ++notices; });
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_STYLE_AUTHORS_01));
     style_change::RemoveListener(token);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(doc.HasSection(5));
     EXPECT_TRUE(doc.IsModified());
@@ -320,14 +315,46 @@ TEST_F(StyleEditorWindowTest, AFieldFormatOkOnAWorkformWithoutTemplateMakesASect
     EXPECT_FALSE(doc.HasSection(5));
 
     // Cancel keeps nothing.
-    dialogs.workformFormat = [&](UINT, COutputStyleSection& section, CString&, QWidget*) {
-        section.m_template.SetText("changed");
-        return false;
-    };
-    InstallStyleEditorDialogs(dialogs);
+    answer = IDCANCEL;
     const std::vector<BYTE> image = doc.GetSectionImage(0xFFFF);
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_STYLE_AUTHORS_01));
+    EXPECT_EQ(shown, 2);
     EXPECT_EQ(doc.GetSectionImage(0xFFFF), image);
+}
+
+TEST_F(StyleEditorWindowTest, InsertFieldOffersTheWorkformsFieldsAndEachCodeParsesBack) {
+    CWorkformDefinition def;
+    def.title = "Three Fields";
+    def.number = 40;
+    for (int f : {1, 4, 12}) def.fields.Add(f);
+    for (int n = 1; n <= kWorkformFieldCount; ++n) def.names[n - 1] = GetWorkformList().GetDefault().GetFieldName(n);
+    // A name longer than 35 characters keeps its whole code.
+    def.names[3] = "A Title Whose Name Runs Well Past Thirty-Five Characters";
+    GetWorkformList().AddFromDefinition(def);
+    COutputStyleFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    Choose(*frame, 40);
+    CPaigeEdit& edit = frame->View().WorkformPage().TemplateControl();
+    QStringList lines;
+    int row = 0;
+    CFormatDialogDriverScope driver([&](QDialog& dialog) {
+        auto* wnd = dynamic_cast<CInsertFieldWnd*>(&dialog);
+        if (wnd == nullptr) return IDCANCEL;
+        lines.clear();
+        for (int i = 0; i < wnd->List().count(); ++i) lines << wnd->List().item(i)->text();
+        wnd->List().setCurrentRow(row);
+        dialog.accept();
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    for (row = 0; row < 8; ++row) ASSERT_TRUE(frame->RouteCommand(cmd::ID_STYLE_INSERT_FIELD));
+    EXPECT_EQ(lines, (QStringList{"Author", "Author-Title", "Title", "Date", "Record Number",
+                                  "(01) " + ToQString(def.names[0]), "(04) " + ToQString(def.names[3]),
+                                  "(12) " + ToQString(def.names[11])}));
+    Choose(*frame, 0xFFFF);
+    EXPECT_EQ(SectionTemplate(Doc(*frame), 40),
+              Stored(0xFE) + Stored(0xFD) + Stored(0xFC) + Stored(0xFA) + Stored(0xFF) + Stored(1) + Stored(4) +
+                  Stored(12));
+    (void)edit;
 }
 
 TEST_F(StyleEditorWindowTest, InTextCitationsPageEdgeCases) {
