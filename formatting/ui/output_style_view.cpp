@@ -355,6 +355,13 @@ void COutputStyleView::ApplyFontProperties(CFontDlg& page) {
     long start = 0, end = 0;
     e->GetSel(start, end);
     if (!UpdateData(TRUE)) return;
+    // The other windows' pages are saved while the old default font still
+    // stands for text without a face of its own, so an edit there keeps its
+    // runs as typed; one that cannot be saved keeps its text and is not
+    // reloaded.
+    std::vector<COutputStyleView*> others;
+    for (COutputStyleView* view : LiveViews())
+        if (view != this && view->UpdateData(TRUE)) others.push_back(view);
     g_StyleDefaultFontName.Set(face);
     g_StyleDefaultFontSize.Set(points);
     LoadStyleDefaultFont();
@@ -362,9 +369,7 @@ void COutputStyleView::ApplyFontProperties(CFontDlg& page) {
     UpdateData(FALSE);
     e->SetSel(start, end, true);
     // Every other style window shows its templates again in the new font.
-    const std::set<COutputStyleView*> views = LiveViews();
-    for (COutputStyleView* view : views)
-        if (view != this) view->OnUpdate(this, kHintSaveAndReload, nullptr);
+    for (COutputStyleView* view : others) view->OnUpdate(this, kHintSaveAndReload, nullptr);
     e->update();
 }
 
@@ -401,6 +406,7 @@ COutputStyleFrame::COutputStyleFrame(CCommandRouter& router, COutputStyleDoc& do
 }
 
 COutputStyleFrame::~COutputStyleFrame() {
+    disconnect(m_tabWatch);
     // The view goes with the frame's inner window, after this frame's part.
     if (m_pView != nullptr) m_pView->SetDestroyHandler({});
     m_pView = nullptr;
@@ -440,6 +446,11 @@ void COutputStyleFrame::showEvent(QShowEvent* event) {
     if (!m_bInitialised && m_pView != nullptr) {
         m_bInitialised = true;
         CallGuarded([&]() { m_pView->OnInitialUpdate(); });
+        // The template commands follow the page shown (the Reference List
+        // page has none).
+        m_tabWatch = connect(&m_pView->Sheet().GetTabControl(), &QTabWidget::currentChanged, this,
+                             [this] { m_router.UpdateAll(); });
+        m_router.UpdateAll();
     }
 }
 

@@ -165,6 +165,7 @@ private:
     CCommandRouter& m_router;
     std::unique_ptr<CToolBarManager> m_pToolBars;
     COutputStyleView* m_pView;
+    QMetaObject::Connection m_tabWatch;
     bool m_bInitialised = false;
 };
 

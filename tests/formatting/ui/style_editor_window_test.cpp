@@ -30,6 +30,8 @@
 #include "platform/core/string_resource.h"
 #include "platform/ui/property_sheet.h"
 #include "resources/commands.h"
+#include "resources/menus.h"
+#include <QTest>
 #include "storage/db/workform.h"
 #include "storage/ui/styled_text_exchange.h"
 #include "tests/formatting/ui/style_editor_fixture.h"
@@ -643,6 +645,44 @@ TEST_F(StyleEditorWindowTest, ANewDefaultFaceReRendersEveryStyleWindow) {
     EXPECT_EQ(g_StyleDefaultFontName.Get(), "Arial");
     EXPECT_EQ(edit.GetText(), "\xAB<Author>");
     EXPECT_EQ(other->View().WorkformPage().TemplateControl().GetDefaultFace(), "Arial");
+}
+
+}  // namespace
+}  // namespace styletest
+
+namespace styletest {
+namespace {
+
+TEST_F(StyleEditorWindowTest, ContextMenuAndKeysReachTheEditorsCommands) {
+    const std::vector<UINT> expected = {cmd::ID_EDIT_CUT,   cmd::ID_EDIT_COPY,         cmd::ID_EDIT_PASTE,
+                                        cmd::ID_EDIT_CLEAR, cmd::ID_EDIT_SELECT_ALL,   cmd::ID_STYLE_FONT,
+                                        cmd::ID_STYLE_INSERT_FIELD, cmd::ID_INSERT_SYMBOL, cmd::ID_FILE_PROPERTIES};
+    std::vector<UINT> items;
+    for (const resources::MenuItem& item : resources::FindMenu(cmd::IDR_STYLE_CONTEXT))
+        if (item.kind == resources::MenuItemKind::Command) items.push_back(item.id);
+    EXPECT_EQ(items, expected);
+
+    COutputStyleFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    Frame().activateWindow();
+    Frame().MdiArea().setActiveSubWindow(frame);
+    Settle();
+    QAction* insert = Frame().Router().FindAction(cmd::ID_STYLE_INSERT_FIELD);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_TRUE(insert->shortcuts().contains(QKeySequence(Qt::Key_F5)));
+
+    // F5 in the template opens Insert Field; its first line goes in.
+    CFormatDialogDriverScope driver([](QDialog& dialog) {
+        dialog.accept();
+        return IDOK;
+    });
+    CPaigeEdit& edit = frame->View().WorkformPage().TemplateControl();
+    edit.setFocus();
+    edit.SetSel(0, 0);
+    Settle();
+    QTest::keyClick(&edit, Qt::Key_F5);
+    Settle();
+    EXPECT_EQ(edit.GetText(), "<Author><Author> <Date>");
 }
 
 }  // namespace
