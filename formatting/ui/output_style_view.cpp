@@ -402,6 +402,12 @@ COutputStyleFrame::COutputStyleFrame(CCommandRouter& router, COutputStyleDoc& do
             });
         }
     }
+    // Leaving the window saves the page shown into the document (a page
+    // that cannot be saved keeps its text; its message has been shown).
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (m_pView != nullptr && m_bInitialised && before.testFlag(Qt::WindowActive) && !now.testFlag(Qt::WindowActive))
+            CallGuarded([&]() { m_pView->UpdateData(TRUE); });
+    });
     resize(720, 480);
 }
 

@@ -7,8 +7,9 @@
 // "Configure Fields" drop-downs of menu 34) and F5 for Insert Field; the
 // main window keeps its own menus. COutputStyleView fills it with a sheet
 // of three tabs (output_style_pages.h): Workforms, In-Text Citations,
-// Reference List. Leaving a tab saves that page into the document; a page
-// that cannot be saved (an unbalanced template) keeps its tab.
+// Reference List. Leaving a tab, or the window, saves that page into the
+// document; a page that cannot be saved (an unbalanced template) keeps its
+// tab.
 //
 // The view's commands act on the styled-text control that had the focus
 // last (none at first: they then do nothing): the Edit commands, Bold,

@@ -687,3 +687,24 @@ TEST_F(StyleEditorWindowTest, ContextMenuAndKeysReachTheEditorsCommands) {
 
 }  // namespace
 }  // namespace styletest
+
+namespace styletest {
+namespace {
+
+TEST_F(StyleEditorWindowTest, LeavingTheWindowSavesThePageShown) {
+    COutputStyleFrame* first = Open();
+    ASSERT_NE(first, nullptr);
+    COutputStyleFrame* other = OpenWindow(MakeStyle("second.bos", kThreeSections));
+    ASSERT_NE(other, nullptr);
+    Frame().MdiArea().setActiveSubWindow(first);
+    Settle();
+    first->View().Sheet().GetTabControl().setCurrentIndex(1);
+    Settle();
+    Type(first->View().InTextPage().TemplateControl(), "<Title>");
+    Frame().MdiArea().setActiveSubWindow(other);
+    Settle();
+    EXPECT_EQ(Doc(*first).m_inTextSection.m_template.GetText(), Stored(0xFC));
+}
+
+}  // namespace
+}  // namespace styletest
