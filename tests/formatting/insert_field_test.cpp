@@ -44,5 +44,36 @@ TEST(InsertFieldDlg, EveryChoiceGivesACodeOfItsTable) {
     EXPECT_EQ(dlg.GetDisplayCode(), "<04 Title>");
 }
 
+// A numbered line inserts the display table's own entry for its field:
+// a name of any length stays whole (and so parses back), and a line for a
+// field the workform does not use inserts nothing rather than a code that
+// would stay literal text.
+TEST(InsertFieldDlg, NumberedLinesInsertTheirTablesEntry) {
+    const CString longName = "Name of the Conference Where It Was Presented";
+    const CWorkform workform = MakeWorkform({{12, longName.c_str()}, {4, "Title"}});
+    struct Case {
+        CString line;
+        CString code;
+    };
+    const Case cases[] = {
+        {"(12) " + longName, "<12 " + longName + ">"},
+        {"(04) Title", "<04 Title>"},
+        {"(07) Secondary Author", ""},
+        {"Author", "<Author>"},
+    };
+    CFieldCodeTable table;
+    BuildDisplayFieldTable(table, false, workform);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CInsertFieldDlg dlg(workform, false);
+        dlg.OnOK(c.line);
+        EXPECT_EQ(dlg.GetDisplayCode(), c.code);
+        BYTE parsed = 0;
+        if (!c.code.empty()) {
+            EXPECT_EQ(MatchFieldCode(table, c.code, parsed), static_cast<int>(c.code.size()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fmttest
