@@ -2,8 +2,7 @@
 // the event loop and shut-down). Here the layers above the framework give it
 // their document classes and windows: the database document of records/, its
 // main window and its Rebuild Database command, the output style document of
-// formatting/ (no window of its own yet: a style opened for a window is
-// refused and closed), the term and journal list documents of interchange/
+// formatting/ with its editor window, the term and journal list documents of interchange/
 // with their windows, the save dialog of saved bibliographies and the RTF font table from output/,
 // and the in-text citations of citations/.
 #include "bibliography/ui/bibliography_preview.h"
@@ -11,6 +10,7 @@
 #include "bibliography/ui/subject_preview.h"
 #include "citations/copy_in_text_citations.h"
 #include "formatting/output_style_doc.h"
+#include "formatting/ui/output_style_view.h"
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
 #include "interchange/ui/list_windows.h"
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     options.installWindows = [](CBibrexWinApp& app) {
         InstallRecordWindows(app);
         InstallListWindows(app);
+        InstallOutputStyleWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.

@@ -92,6 +92,12 @@ constexpr Accelerator kListAccelerators[] = {
     {0, VK_F9, cmd::ID_LIST_ADD},
 };
 
+// The output style editor's keys, beside table 1 (Ctrl+Z, X, C, V, A and F7
+// come from there; Del is the template control's own).
+constexpr Accelerator kOutputStyleAccelerators[] = {
+    {0, VK_F5, cmd::ID_STYLE_INSERT_FIELD},
+};
+
 }  // namespace
 
 std::span<const Accelerator> FindAccelerators(unsigned id) {
@@ -99,6 +105,7 @@ std::span<const Accelerator> FindAccelerators(unsigned id) {
     if (id == cmd::IDR_DATABASE) return kDatabaseAccelerators;
     if (id == cmd::IDR_RECORD_EDITOR) return kRecordEditorAccelerators;
     if (id == cmd::IDR_TERM_LIST || id == cmd::IDR_JOURNAL_LIST) return kListAccelerators;
+    if (id == cmd::IDR_OUTPUT_STYLE) return kOutputStyleAccelerators;
     return {};
 }
 

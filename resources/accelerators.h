@@ -21,6 +21,8 @@
 //
 // Tables 10 and 11 are the journal and term list windows', beside table 1:
 // Ctrl+D Delete, F9 Add (Enter and Delete reach the list's grid itself).
+//
+// Table 9 is the output style editor's, beside table 1: F5 Insert Field.
 
 #include <span>
 

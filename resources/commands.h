@@ -235,6 +235,36 @@ enum : unsigned {
     IDR_TERM_LIST = 11,                 // the term list template and its keys
     IDR_LIST_TOOLBAR = 34,              // the list windows' toolbar
     IDR_TERM_LIST_CONTEXT = 3186,       // the term list's context menu
+    // The output style editor (its frame, toolbar, menus and template commands).
+    IDR_OUTPUT_STYLE = 9,               // the output style document's frame kind, toolbar and keys
+    IDR_STYLE_FIELDS_MENU = 34,         // the toolbar's two drop-down menus
+    IDR_STYLE_CONTEXT = 3188,           // the style editor's context menu
+    ID_STYLE_TOOLBAR = 0xE800,
+    ID_STYLE_INSERT_FIELD = 33101,
+    ID_STYLE_BEGIN_GROUP = 33102,
+    ID_STYLE_END_GROUP = 33103,
+    ID_STYLE_LINE_BREAK = 33267,
+    ID_STYLE_PARAGRAPH_BREAK = 33268,
+    ID_STYLE_PAGE_BREAK = 33269,
+    ID_STYLE_TAB = 33270,
+    ID_STYLE_FIELD_SEPARATOR = 33271,
+    ID_STYLE_INSERT_SPECIAL = 33272,
+    ID_STYLE_CONFIGURE_FIELDS = 33273,
+    ID_STYLE_AUTHORS_01 = 33094,
+    ID_STYLE_AUTHORS_16 = 33095,
+    ID_STYLE_AUTHORS_30 = 33096,
+    ID_STYLE_AUTHORS_07 = 33097,
+    ID_STYLE_DATES_12 = 33098,
+    ID_STYLE_DATES_20 = 33099,
+    ID_STYLE_DATES_21 = 33100,
+    ID_STYLE_KEYWORDS_45 = 33105,
+    ID_STYLE_PAGES_25 = 33106,
+    ID_STYLE_TITLES_11 = 33107,
+    ID_STYLE_TITLES_32 = 33108,
+    ID_STYLE_TITLES_04 = 33109,
+    ID_STYLE_TITLES_09 = 33293,
+    ID_STYLE_JOURNALS_10 = 33294,
+    ID_STYLE_FONT = 32788,              // Font Properties (as the record editor's Font)
 };
 
 }  // namespace cmd

@@ -283,6 +283,56 @@ constexpr MenuItem kWorkformMenu[] = {
     {K::Command, cmd::ID_FILE_PROPERTIES, "P&roperties..."},
 };
 
+// The output style editor's toolbar menus (34): "Insert Special" and
+// "Configure Fields".
+constexpr MenuItem kStyleFieldsMenu[] = {
+    {K::Popup, 0, "Insert Special"},
+    {K::Command, cmd::ID_STYLE_BEGIN_GROUP, "\xAB\tBegin Group"},
+    {K::Command, cmd::ID_STYLE_END_GROUP, "\xBB\tEnd Group"},
+    {K::Command, cmd::ID_STYLE_FIELD_SEPARATOR, "|\tField Separator"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_STYLE_TAB, "->\tTab"},
+    {K::Command, cmd::ID_STYLE_LINE_BREAK, "\xAC\tLine Break"},
+    {K::Command, cmd::ID_STYLE_PARAGRAPH_BREAK, "\xB6\tParagraph Break"},
+    {K::Command, cmd::ID_STYLE_PAGE_BREAK, "...\tPage Break"},
+    {K::EndPopup, 0, ""},
+    {K::Popup, 0, "Configure Fields"},
+    {K::Command, cmd::ID_STYLE_AUTHORS_01, "Authors (01)..."},
+    {K::Command, cmd::ID_STYLE_AUTHORS_07, "Authors (07)..."},
+    {K::Command, cmd::ID_STYLE_AUTHORS_16, "Authors (16)..."},
+    {K::Command, cmd::ID_STYLE_AUTHORS_30, "Authors (30)..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_STYLE_TITLES_04, "Titles (04)..."},
+    {K::Command, cmd::ID_STYLE_TITLES_09, "Titles (09)..."},
+    {K::Command, cmd::ID_STYLE_TITLES_11, "Titles (11)..."},
+    {K::Command, cmd::ID_STYLE_TITLES_32, "Titles (32)..."},
+    {K::Command, cmd::ID_STYLE_JOURNALS_10, "Journals (10)..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_STYLE_DATES_12, "Dates (12)..."},
+    {K::Command, cmd::ID_STYLE_DATES_20, "Dates (20)..."},
+    {K::Command, cmd::ID_STYLE_DATES_21, "Dates (21)..."},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_STYLE_PAGES_25, "Page Numbers (25)..."},
+    {K::Command, cmd::ID_STYLE_KEYWORDS_45, "Keywords (45)..."},
+    {K::EndPopup, 0, ""},
+};
+
+// The output style editor's context menu (3188).
+constexpr MenuItem kStyleContextMenu[] = {
+    {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {K::Command, cmd::ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {K::Command, cmd::ID_EDIT_CLEAR, "Cle&ar\tDel"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_EDIT_SELECT_ALL, "Select A&ll\tCtrl+A"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_STYLE_FONT, "F&ont..."},
+    {K::Command, cmd::ID_STYLE_INSERT_FIELD, "Insert &Field...\tF5"},
+    {K::Command, cmd::ID_INSERT_SYMBOL, "Insert Sym&bol...\tF7"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_FILE_PROPERTIES, "P&roperties..."},
+};
+
 // The duplicates window's context menu (3189).
 constexpr MenuItem kDuplicatesMenu[] = {
     {K::Command, cmd::ID_VIEW_PREVIEW_PANE, "&Preview Pane"},
@@ -337,6 +387,21 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_DB_CLEAR_MARKED, "Unmarks every record\nClear Marked Set"},
     {cmd::ID_DB_EXCHANGE_MARKED, "Marks the unmarked records and unmarks the marked ones\nExchange Marked Set"},
     {cmd::ID_DB_SEARCH, "Searches the database\nSearch"},
+    {cmd::ID_STYLE_AUTHORS_01, "Sets the format of the authors of field 1\nAuthors (01)"},
+    {cmd::ID_STYLE_AUTHORS_16, "Sets the format of the authors of field 16\nAuthors (16)"},
+    {cmd::ID_STYLE_AUTHORS_30, "Sets the format of the authors of field 30\nAuthors (30)"},
+    {cmd::ID_STYLE_AUTHORS_07, "Sets the format of the authors of field 7\nAuthors (07)"},
+    {cmd::ID_STYLE_DATES_12, "Sets the format of the date of field 12\nDates (12)"},
+    {cmd::ID_STYLE_DATES_20, "Sets the format of the date of field 20\nDates (20)"},
+    {cmd::ID_STYLE_DATES_21, "Sets the format of the date of field 21\nDates (21)"},
+    {cmd::ID_STYLE_INSERT_FIELD, "Inserts a field code into the template\nInsert Field"},
+    {cmd::ID_STYLE_BEGIN_GROUP, "Inserts the mark that begins a group\nBegin Group"},
+    {cmd::ID_STYLE_END_GROUP, "Inserts the mark that ends a group\nEnd Group"},
+    {cmd::ID_STYLE_KEYWORDS_45, "Sets the format of the keywords\nKeywords (45)"},
+    {cmd::ID_STYLE_PAGES_25, "Sets the format of the page numbers\nPage Numbers (25)"},
+    {cmd::ID_STYLE_TITLES_11, "Sets the format of the title of field 11\nTitles (11)"},
+    {cmd::ID_STYLE_TITLES_32, "Sets the format of the title of field 32\nTitles (32)"},
+    {cmd::ID_STYLE_TITLES_04, "Sets the format of the title of field 4\nTitles (04)"},
     {cmd::ID_TEXT_BOLD, "Makes the selection bold (toggle)\nBold"},
     {cmd::ID_TEXT_ITALIC, "Makes the selection italic (toggle)\nItalic"},
     {cmd::ID_TEXT_SUBSCRIPT, "Makes the selection subscript (toggle)\nSubscript"},
@@ -353,11 +418,20 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_SUBJECT_BIBLIOGRAPHY_PRINT, "Print a subject bibliography\nPrint Subject Bibliography"},
     {cmd::ID_SUBJECT_BIBLIOGRAPHY_SAVE, "Save a subject bibliography to disk\nSave Subject Bibliography"},
     {cmd::ID_CONFIGURE_BIBLIOGRAPHY, "Change the settings used to generate a bibliography\nConfigure Bibliography"},
+    {cmd::ID_STYLE_LINE_BREAK, "Inserts a line break\nLine Break"},
+    {cmd::ID_STYLE_PARAGRAPH_BREAK, "Inserts a paragraph break\nParagraph Break"},
+    {cmd::ID_STYLE_PAGE_BREAK, "Inserts a page break\nPage Break"},
+    {cmd::ID_STYLE_TAB, "Inserts a tab\nTab"},
+    {cmd::ID_STYLE_FIELD_SEPARATOR, "Inserts the mark that separates the punctuation of two fields\nField Separator"},
+    {cmd::ID_STYLE_INSERT_SPECIAL, "Inserts a group mark, a separator or a break\nInsert Special"},
+    {cmd::ID_STYLE_CONFIGURE_FIELDS, "Sets the format options of a field\nConfigure Fields"},
     {cmd::ID_INSERT_SYMBOL, "Inserts a symbol at the insertion point\nInsert Symbol"},
     {cmd::ID_VIEW_TOOLBAR_STANDARD, "Shows or hides the File toolbar\nToggle File Toolbar"},
     {cmd::ID_VIEW_TOOLBAR_TEXT, "Shows or hides the Text toolbar\nToggle Text Toolbar"},
     {cmd::ID_VIEW_TOOLBAR_BIBLIOGRAPHY, "Shows or hides the Bibliography toolbar\nToggle Bibliography Toolbar"},
     {cmd::ID_VIEW_TOOLBAR_COPY_SPECIAL, "Shows or hides the Copy Special toolbar\nToggle Copy Special Toolbar"},
+    {cmd::ID_STYLE_TITLES_09, "Sets the format of the title of field 9\nTitles (09)"},
+    {cmd::ID_STYLE_JOURNALS_10, "Sets the format of the journal names\nJournals (10)"},
     {cmd::ID_FILE_NEW, "Creates a new document\nNew"},
     {cmd::ID_FILE_OPEN, "Opens existing documents\nOpen"},
     {cmd::ID_FILE_CLOSE, "Closes the active document\nClose"},
@@ -410,6 +484,7 @@ static_assert(Balanced(kRecordListMenu), "every popup of a menu must be closed")
 static_assert(Balanced(kSortPopup), "every popup of a menu must be closed");
 static_assert(Balanced(kRecordEditMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kSearchOperatorsMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kStyleFieldsMenu), "every popup of a menu must be closed");
 
 }  // namespace
 
@@ -425,6 +500,8 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case 3184: return kSearchFormMenu;
     case 3189: return kDuplicatesMenu;
     case cmd::IDR_WORKFORM_CONTEXT: return kWorkformMenu;
+    case cmd::IDR_STYLE_FIELDS_MENU: return kStyleFieldsMenu;
+    case cmd::IDR_STYLE_CONTEXT: return kStyleContextMenu;
     default: return {};
     }
 }

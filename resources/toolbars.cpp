@@ -46,7 +46,23 @@ constexpr ButtonMapEntry kMainButtonMap[] = {
     {kButtonMapEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
+constexpr unsigned kOutputStyleButtons[] = {
+    cmd::ID_STYLE_INSERT_FIELD, cmd::ID_STYLE_INSERT_SPECIAL, cmd::ID_STYLE_CONFIGURE_FIELDS,
+};
+
+constexpr ButtonMapEntry kOutputStyleButtonMap[] = {
+    // The caption is string 5229 "Insert Field".
+    {kButtonMapText, cmd::ID_STYLE_INSERT_FIELD, 0, 5229, 0, 0, 0, 0},
+    {kButtonMapMenu, cmd::ID_STYLE_INSERT_SPECIAL, 0, 0, 0, 0, 22, cmd::IDR_STYLE_FIELDS_MENU},
+    {kButtonMapMenu, cmd::ID_STYLE_CONFIGURE_FIELDS, 0, 0, 0, 0, 22, cmd::IDR_STYLE_FIELDS_MENU | (1u << 16)},
+    {kButtonMapEnd, 0, 0, 0, 0, 0, 0, 0},
+};
+
 }  // namespace
+
+std::span<const unsigned> OutputStyleToolBarButtons() { return kOutputStyleButtons; }
+
+std::span<const ButtonMapEntry> OutputStyleButtonMap() { return kOutputStyleButtonMap; }
 
 std::span<const ToolBarDef> MainFrameToolBars() { return kMainToolBars; }
 

@@ -71,6 +71,11 @@ std::span<const ToolBarDef> MainFrameToolBars();
 // The main window's button map (ended by a kButtonMapEnd entry).
 std::span<const ButtonMapEntry> MainFrameButtonMap();
 
+// The output style editor's toolbar (resource 9): Insert Field as a text
+// button, then the "Insert Special" and "Configure Fields" drop-downs
+// (menu 34, its first and second popups), and its button map.
+std::span<const unsigned> OutputStyleToolBarButtons();
+std::span<const ButtonMapEntry> OutputStyleButtonMap();
 // The entries of map up to its end marker.
 std::span<const ButtonMapEntry> ButtonMapEntries(std::span<const ButtonMapEntry> map);
 // The entry that decides the button of command: the last with that id.

@@ -93,6 +93,7 @@ public:
 
 private:
     friend class CPropertySheet;
+    friend class CPropertySheetView;
     // First activation runs OnInitDialog; then OnSetActive.
     BOOL Activate();
     // Out of its sheet: the next sheet initialises the page again.

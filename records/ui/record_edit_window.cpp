@@ -19,6 +19,7 @@
 #include "platform/ui/styled_text_control.h"
 #include "records/styled_text_find.h"
 #include "records/ui/insert_symbol_dlg.h"
+#include "records/ui/text_style_commands.h"
 #include "framework/ui/font_dlg.h"
 #include "platform/ui/property_sheet.h"
 #include "resources/commands.h"
@@ -112,36 +113,6 @@ namespace {
 // "Font Properties".
 constexpr UINT kFontSheetCaption = 5330;
 
-struct StyleCommand {
-    UINT id;
-    unsigned bit;
-    unsigned mask;
-};
-constexpr StyleCommand kStyleCommands[] = {
-    {cmd::ID_TEXT_BOLD, kEngineBold, kEngineBold},
-    {cmd::ID_TEXT_ITALIC, kEngineItalic, kEngineItalic},
-    {cmd::ID_TEXT_UNDERLINE, kEngineUnderline, kEngineUnderline},
-    // Setting one position clears the other.
-    {cmd::ID_TEXT_SUPERSCRIPT, kEngineSuperscript, kEnginePositionBits},
-    {cmd::ID_TEXT_SUBSCRIPT, kEngineSubscript, kEnginePositionBits},
-};
-
-const StyleCommand* FindStyle(UINT id) {
-    for (const StyleCommand& s : kStyleCommands)
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
-
-// The text of a main-toolbar box (a control of the main window's bars).
-QString ToolbarBoxText(const QWidget& from, UINT id) {
-    const QWidget* top = from.window();
-    auto* box = top != nullptr ? top->findChild<QComboBox*>(QStringLiteral("Control%1").arg(id)) : nullptr;
-    return box != nullptr ? box->currentText() : QString();
-}
-
-bool FocusInComboBox() { return qobject_cast<QComboBox*>(QApplication::focusWidget()) != nullptr; }
-
 }  // namespace
 
 BOOL RecordEditTextCommands::OnCommand(UINT id) {
@@ -196,7 +167,7 @@ void RecordEditTextCommands::OnSelectAll() {
 }
 
 void RecordEditTextCommands::OnStyle() {
-    const StyleCommand* style = FindStyle(m_nCommand);
+    const TextStyleCommand* style = FindTextStyleCommand(m_nCommand);
     CStyledTextControl* e = Edit(true);
     if (style == nullptr || e == nullptr)
         return;
@@ -362,7 +333,7 @@ void RecordEditTextCommands::OnUpdateSelectAll(CCmdUI* pCmdUI) {
     pCmdUI->Enable(e != nullptr && e->GetTextLength() > 0 ? TRUE : FALSE);
 }
 void RecordEditTextCommands::OnUpdateStyle(CCmdUI* pCmdUI) {
-    const StyleCommand* style = FindStyle(pCmdUI->m_nID);
+    const TextStyleCommand* style = FindTextStyleCommand(pCmdUI->m_nID);
     CStyledTextControl* e = Edit(false);
     pCmdUI->Enable(m_window.View().IsModifiable() ? TRUE : FALSE);
     pCmdUI->SetCheck(style != nullptr && e != nullptr ? e->GetSelStyleCheck(style->bit) : 0);
