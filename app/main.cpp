@@ -14,6 +14,7 @@
 #include "framework/ui/application_window.h"
 #include "interchange/list_doc.h"
 #include "interchange/ui/list_windows.h"
+#include "interchange/ui/url_frame.h"
 #include "interchange/previous_version_workforms.h"
 #include "interchange/ui/interchange_dialogs.h"
 #include "output/ui/font_table_provider.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
         InstallRecordWindows(app);
         InstallListWindows(app);
         InstallOutputStyleWindows(app);
+        // Web-page records: their window, the network and the address prompt.
+        InstallWebPageWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.

@@ -34,6 +34,8 @@ IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
 
 BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_COMMAND(ID_DB_NEW_RECORD, &DBDocument::OnNewRecord)
+    ON_COMMAND(ID_DB_IMPORT_WEB_PAGE, &DBDocument::OnImportWebPage)
+    ON_UPDATE_COMMAND_UI(ID_DB_IMPORT_WEB_PAGE, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_NEW_RECORD, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CLEAR_MARKED, &DBDocument::OnClearMarkedSet)
     ON_UPDATE_COMMAND_UI(ID_DB_CLEAR_MARKED, &DBDocument::OnUpdateDatabaseCommand)
@@ -104,7 +106,7 @@ DBDocument::DBDocument()
       m_dupesTemplate(kDuplicatesResource, nullptr),
       m_groupTemplate(kGroupResource, nullptr),
       m_pRecordTemplate(std::make_unique<DBURLRecordTemplate>(DBRecordTemplate::kRecordEditorResource, this,
-                                                              DBRecordTemplate::kRecordEditorResource)) {}
+                                                              cmd::IDR_URL_RECORD)) {}
 
 DBDocument::~DBDocument() {
     // The record template goes first (its records leave this document), then
@@ -407,6 +409,14 @@ void DBDocument::OnUpdateDatabaseCommand(CCmdUI* pCmdUI) {
 void DBDocument::OnNewRecord() {
     CWaitCursor wait;
     m_pRecordTemplate->OpenRecord(-1, TRUE);
+}
+
+void DBDocument::OnImportWebPage() {
+    // The address is asked first; Cancel leaves everything as it was.
+    CString url;
+    if (!GetActiveURL(url)) return;
+    CWaitCursor wait;
+    m_pRecordTemplate->OpenNewURLRecord(url, nullptr);
 }
 
 void DBDocument::OnClearMarkedSet() {

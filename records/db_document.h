@@ -172,6 +172,8 @@ public:
     // and Edit Record are disabled until it can).
     BOOL HasRecordEditor() const;
     void OnNewRecord();
+    // Import Web Page: a new web-page record of the address the user gives.
+    void OnImportWebPage();
     void OnClearMarkedSet();
     void OnExchangeMarkedSet();
     void OnCopyMarkedRecords();

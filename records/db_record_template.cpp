@@ -1,6 +1,7 @@
 #include "records/db_record_template.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/report.h"
 #include "platform/core/string_resource.h"
@@ -73,6 +74,8 @@ void DBRecordTemplate::MoveRememberedIDs(LONG openedID) {
     if (openedID != -1)
         m_nLastID = openedID;
 }
+
+void DBRecordTemplate::RememberPreviousAsLast() { m_nPreviousID = m_nLastID; }
 
 void DBRecordTemplate::OnNewRecordStored(LONG id) {
     if (m_nLastID != -1)
@@ -179,4 +182,72 @@ CDocument* DBRecordTemplate::OpenDocumentFileVisible(const char* lpszPathName, B
 }
 
 DBURLRecordTemplate::DBURLRecordTemplate(UINT nIDResource, DBDocument* owner, UINT nURLResourceID)
-    : DBRecordTemplate(nIDResource, owner), m_nURLResourceID(nURLResourceID) {}
+    : DBRecordTemplate(nIDResource, owner),
+      m_nURLResourceID(nURLResourceID),
+      m_urlFrames(nURLResourceID, RUNTIME_CLASS(DBRecord)) {}
+
+DBRecord* DBURLRecordTemplate::OpenNewURLRecord(const CString& url, IURLRecordFrame* frame) {
+    CObject* object = CRuntimeClass::CreateObject(kURLRecordClass);
+    auto* record = dynamic_cast<DBRecord*>(object);
+    auto* page = dynamic_cast<IURLRecord*>(object);
+    if (record == nullptr || page == nullptr) {
+        delete object;
+        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        return nullptr;
+    }
+    AddDocument(record);
+    BOOL loaded = FALSE;
+    try {
+        loaded = page->LoadURL(url);
+    } catch (const CException& e) {
+        ReportException(e);
+    }
+    if (!loaded) {
+        delete record;
+        return nullptr;
+    }
+    if (frame != nullptr) {
+        for (CView* view : frame->GetURLPanes()) {
+            if (CDocument* previous = view->GetDocument(); previous != nullptr && previous != record)
+                previous->RemoveView(view);
+            if (view->GetDocument() == nullptr) record->AddView(view);
+        }
+    } else {
+        const bool autoDelete = record->m_bAutoDelete;
+        record->m_bAutoDelete = false;
+        bool framed = false;
+        try {
+            framed = m_urlFrames.CreateNewFrame(record);
+        } catch (const CException& e) {
+            ReportException(e);
+        }
+        record->m_bAutoDelete = autoDelete;
+        if (!framed) {
+            AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+            delete record;
+            return nullptr;
+        }
+    }
+    record->SetTitle(GetDatabaseDocument()->GetTitle() + ":New Record");
+    m_urlFrames.InitialUpdateFrame(record, true);
+    if (GetLastRecordID() != -1) RememberPreviousAsLast();
+    return record;
+}
+
+namespace {
+
+ActiveURLPrompt& InstalledActiveURLPrompt() {
+    static ActiveURLPrompt prompt;
+    return prompt;
+}
+
+}  // namespace
+
+ActiveURLPrompt SetActiveURLPrompt(ActiveURLPrompt prompt) {
+    return std::exchange(InstalledActiveURLPrompt(), std::move(prompt));
+}
+
+bool GetActiveURL(CString& url) {
+    url.clear();
+    return InstalledActiveURLPrompt() && InstalledActiveURLPrompt()(url) && !url.empty();
+}

@@ -17,6 +17,7 @@
 //   OpenRecord(-1)            previous := last (when last != -1)
 //   a new record first stored previous := last (when last != -1); last := id
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/doc_template.h"
@@ -94,6 +95,8 @@ public:
     static constexpr UINT kRecordEditorResource = 3;
 
 protected:
+    // The last record id becomes the previous one (the last stays).
+    void RememberPreviousAsLast();
     // Records are not opened by file name: a path gives nullptr, no path a
     // new record (with a window when bMakeVisible).
     CDocument* OpenDocumentFileVisible(const char* lpszPathName, BOOL bMakeVisible) override;
@@ -108,6 +111,33 @@ private:
     LONG m_nLastID = -1;
 };
 
+// A record made from a web page. The interchange module's web-page record
+// (run-time class kURLRecordClass) implements it; the template creates that
+// record by its class name, so this library needs nothing of the module.
+class IURLRecord {
+public:
+    virtual ~IURLRecord() = default;
+    // Makes the record new and downloads url into it; FALSE (every
+    // failure shown, Cancel silent) when there is no page.
+    virtual BOOL LoadURL(const CString& url) = 0;
+};
+
+// A web-page frame whose panes move to a new record (its New Record from
+// the browser): the page pane and the record pane.
+class IURLRecordFrame {
+public:
+    virtual ~IURLRecordFrame() = default;
+    virtual std::vector<CView*> GetURLPanes() = 0;
+};
+
+// The address of the page the user wants as a record (the window layer
+// asks; Cancel gives false and nothing is shown).
+using ActiveURLPrompt = std::function<bool(CString& url)>;
+// Installs prompt (empty: none, every ask gives false); returns the one
+// before.
+ActiveURLPrompt SetActiveURLPrompt(ActiveURLPrompt prompt);
+bool GetActiveURL(CString& url);
+
 // The record template of a database document. Web-page records (a record
 // made from a URL, shown in a frame of their own) open through it; the frame
 // resource of those windows is kept here.
@@ -118,6 +148,17 @@ public:
     DBURLRecordTemplate(UINT nIDResource, DBDocument* owner, UINT nURLResourceID);
     UINT GetURLResourceID() const { return m_nURLResourceID; }
 
+    static constexpr const char* kURLRecordClass = "CURLRecord";
+
+    // A new web-page record of url: created by its run-time class, added
+    // to this template, loaded (deleted and nullptr when that fails); with
+    // frame its panes become the record's views, else a new frame of the
+    // URL resource (61700 when none is made). Titled "<database>:New
+    // Record" and shown.
+    DBRecord* OpenNewURLRecord(const CString& url, IURLRecordFrame* frame);
+
 private:
     UINT m_nURLResourceID;
+    // Asks the frame factory for frames of the URL resource.
+    CMultiDocTemplate m_urlFrames;
 };

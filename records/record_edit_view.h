@@ -153,6 +153,9 @@ public:
 
     // ---- state -----------------------------------------------------------------------
     bool IsNewRecordMode() const { return m_bNewRecordMode; }
+    // New Record from this view then opens a new window (the web-page
+    // record's view turns the mode off after its first showing).
+    void ClearNewRecordMode() { m_bNewRecordMode = false; }
     int GetNavigationSlot() const { return m_nNavSlot; }
     const DBRecordSet& GetNavigationSet() const { return m_navigation; }
     const NavigationFlags& GetNavigationFlags() const { return m_flags; }

@@ -233,6 +233,9 @@ enum : unsigned {
     ID_LIST_FONT = 32788,               // the grid's font (as the record editor's Font)
     IDR_JOURNAL_LIST = 10,              // the journal list template and its keys
     IDR_TERM_LIST = 11,                 // the term list template and its keys
+    // Web-page records.
+    IDR_URL_RECORD = 12,                // the web-page record's split frame
+    ID_URL_NEW_FROM_BROWSER = 33053,    // the web-page frame's New Record from the browser (Ctrl+F9)
     IDR_LIST_TOOLBAR = 34,              // the list windows' toolbar
     IDR_TERM_LIST_CONTEXT = 3186,       // the term list's context menu
     // The output style editor (its frame, toolbar, menus and template commands).

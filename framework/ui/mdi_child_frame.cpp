@@ -143,7 +143,12 @@ void SECMDIChildWndX::SetView(QWidget* widget, CView* view, CCmdTarget* viewTarg
         QWidget* old = m_viewWidget;
         QLayout* layout = m_viewArea->layout();
         widget->setParent(m_viewArea);
-        if (old != nullptr) {
+        if (old != nullptr && widget->isAncestorOf(old)) {
+            // The old view lives on inside the new one (a splitter made
+            // around it): it left the layout when it moved.
+            widget->setGeometry(old->geometry());
+            layout->addWidget(widget);
+        } else if (old != nullptr) {
             // The new view starts where the old one is, so the layout has
             // nothing to move.
             widget->setGeometry(old->geometry());

@@ -106,8 +106,8 @@ public:
     CDockSite& Docking() { return m_dock; }
 
     // The view: its widget (owned by the frame from now on; it replaces and
-    // deletes the widget shown before, in its place; nullptr keeps the
-    // widget shown), the view the document knows and the view's own command
+    // deletes the widget shown before, in its place, unless it now lives
+    // inside the new one; nullptr keeps the widget shown), the view the document knows and the view's own command
     // target (either may be null).
     void SetView(QWidget* widget, CView* view, CCmdTarget* viewTarget);
     QWidget* GetViewWidget() const { return m_viewWidget; }

@@ -24,7 +24,11 @@
 #include "storage/db/workform.h"
 
 RecordEditFrame::RecordEditFrame(CCommandRouter& router, DBRecord& record, QWidget* parent)
-    : SECMDIChildWndX(parent), m_router(router), m_pView(std::make_unique<RecordEditView>()) {
+    : RecordEditFrame(router, record, std::make_unique<RecordEditView>(), parent) {}
+
+RecordEditFrame::RecordEditFrame(CCommandRouter& router, DBRecord& record, std::unique_ptr<RecordEditView> view,
+                                 QWidget* parent)
+    : SECMDIChildWndX(parent), m_router(router), m_pView(std::move(view)) {
     setObjectName(QStringLiteral("RecordEditFrame"));
     CreateRecordToolBar();
     m_pForm = new RecordEditWindow(*m_pView, *this, this);

@@ -58,6 +58,10 @@ public:
     static constexpr const char* kSection = "Edit Record Options";
 
 protected:
+    // A frame over a view of a derived kind (the web-page record's).
+    RecordEditFrame(CCommandRouter& router, DBRecord& record, std::unique_ptr<RecordEditView> view,
+                    QWidget* parent = nullptr);
+    CCommandRouter& Router() { return m_router; }
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -63,6 +64,14 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         m_window.PaintLabels(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int field = event->button() == Qt::LeftButton ? m_window.FieldOfLabelAt(event->position().toPoint()) : 0;
+        if (field != 0 && m_window.labelClicked) {
+            m_window.labelClicked(field);
+            return;
+        }
+        QWidget::mousePressEvent(event);
     }
 
 private:
@@ -726,6 +735,14 @@ void RecordEditWindow::PaintLabels(QPainter& painter, const QRect& exposed) {
         const int baseline = f.row.edit.top + f.edit->frameWidth() + 4 + normal.ascent();
         painter.drawText(QPoint(r.right() - painter.fontMetrics().horizontalAdvance(f.label), baseline), f.label);
     }
+}
+
+int RecordEditWindow::FieldOfLabelAt(const QPoint& point) const {
+    for (int n = 1; n <= kRecordFieldCount; ++n) {
+        const Field& f = m_fields[static_cast<std::size_t>(n)];
+        if (f.edit && f.hasRow && ToQRect(f.row.label).contains(point)) return n;
+    }
+    return 0;
 }
 
 void RecordEditWindow::resizeEvent(QResizeEvent* event) {

@@ -132,6 +132,11 @@ public:
     void ApplyEditorFont();
     // Shows the context menu (3187) at a screen point; the frame installs it.
     std::function<void(const QPoint& global)> contextMenu;
+    // A click on the label of a shown field (the web-page record's window
+    // drops page text into the field); none by default.
+    std::function<void(int field)> labelClicked;
+    // The shown field whose label area holds point (canvas coordinates); 0.
+    int FieldOfLabelAt(const QPoint& point) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
