@@ -167,8 +167,9 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message) {
         return {QVariant::fromValue(HandOut(Kind::bibliography, message.service(), std::move(entry)))};
     }
     const auto it = m_handed.find(path);
-    if (it == m_handed.end() || it->second.owner != message.service())
-        Refuse("org.freedesktop.DBus.Error.UnknownObject", "No such object for this client.");
+    if (it == m_handed.end()) Refuse("org.freedesktop.DBus.Error.UnknownObject", "No such object.");
+    if (it->second.owner != message.service())
+        Refuse("org.freedesktop.DBus.Error.AccessDenied", "The object belongs to another client.");
     if (member == "Release") {
         args.Count(0);
         --m_perClient[it->second.owner];

@@ -100,6 +100,21 @@ else()
   expect("reference list" "missing" "copied")
 endif()
 
+# An object handed out to a client goes when that client leaves the bus:
+# gdbus asks for one and exits, and the object is then unknown.
+if(GDBUS)
+  set(dest --session --dest org.halvern.Bibrex4)
+  execute_process(COMMAND ${GDBUS} call ${dest} --object-path /GenerateBibliography
+                  --method org.halvern.Bibrex4.GenerateBibliographyFactory.Create OUTPUT_VARIABLE out)
+  expect("create" "${out}" "^\\(objectpath '/GenerateBibliography/[0-9]+',\\)")
+  string(REGEX MATCH "/GenerateBibliography/[0-9]+" object "${out}")
+  execute_process(COMMAND sleep 0.3)
+  execute_process(COMMAND ${GDBUS} call ${dest} --object-path ${object}
+                  --method org.halvern.Bibrex4.GenerateBibliography.Initialize
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("object of a client that left" "${err}" "org.freedesktop.DBus.Error.UnknownObject")
+endif()
+
 execute_process(COMMAND ${BXAUTO} frobnicate OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("usage" "${rc}:${out}" "^1:error usage: ")
 
