@@ -22,6 +22,9 @@
 #include "framework/ui/mdi_child_frame.h"
 #include "interchange/automation_objects.h"
 #include "interchange/automation_wire.h"
+#include "platform/core/file_system.h"
+#include "platform/core/ui_services.h"
+#include "platform/core/utf8.h"
 #include "records/db_document.h"
 #include "records/ui/record_list_frame.h"
 
@@ -217,6 +220,13 @@ QList<QVariant> CAutomationBus::CallApplication(const QString& member, const CAr
     if (member == "CreateDatabase" || member == "OpenDatabase") {
         args.Count(1);
         const CString path = CallerDatabasePath(args.Path(0));
+        if (member == "CreateDatabase") {
+            // Creating replaces the file: never without the user's consent.
+            FileInfo info;
+            if (GetFileSystem().Stat(path, info) == 0 && info.bExists &&
+                AfxMessageBox(FromUtf8(path) + " already exists.\nDo you want to replace it?", MB_YESNO) != IDYES)
+                return {QVariant::fromValue(QDBusObjectPath("/"))};
+        }
         const UINT flags = member == "CreateDatabase" ? (kOpenCreateNew | kOpenForWriting)
                                                       : (kOpenCreateIfMissing | kOpenForWriting);
         CDocumentPtr db(dynamic_cast<DBDocument*>(m_app.OpenDatabase(path, flags)));

@@ -15,11 +15,14 @@ string(REPEAT "\t" 25 t25)
 file(WRITE ${WORK}/data/a.txt
   "Journal, Article\t12\tSmith, J.//Jones, K.\t\t\tAlpha${t16}1997${t25}\r\n"
   "Journal, Article\t13\tAdams, P.\t\t\tBeta${t16}1985${t25}\r\n")
-execute_process(COMMAND ${BXDB} import ${WORK}/data/a.bdt ${WORK}/data/a.txt --format tab --all-fields on
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "bxdb import: ${rc}\n${out}")
-endif()
+# a.bdt is searched and cited; b.bdt is never opened by the program.
+foreach(db a b)
+  execute_process(COMMAND ${BXDB} import ${WORK}/data/${db}.bdt ${WORK}/data/a.txt --format tab --all-fields on
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "bxdb import ${db}: ${rc}\n${out}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${DBUS_DAEMON} --session --fork --print-address=1 --print-pid=1
   OUTPUT_VARIABLE bus RESULT_VARIABLE rc)
@@ -117,6 +120,19 @@ endif()
 
 execute_process(COMMAND ${BXAUTO} frobnicate OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("usage" "${rc}:${out}" "^1:error usage: ")
+
+# Creating over an existing database asks first: offscreen nobody answers, so
+# the call gets no reply in time, and the file is still the one with records.
+if(GDBUS)
+  set(B ${WORK}/data/b.bdt)
+  file(SIZE ${B} size_before)
+  execute_process(COMMAND ${GDBUS} call ${dest} --timeout 2 --object-path /Application
+                  --method org.halvern.Bibrex4.Application.CreateDatabase ${B}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("create over a database waits for the user" "${rc}:${out}" "^[1-9]")
+  file(SIZE ${B} size_after)
+  expect("the database is kept" "${size_after}" "^${size_before}$")
+endif()
 
 stop()
 get_property(failed GLOBAL PROPERTY bxauto_failed)
