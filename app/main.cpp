@@ -16,6 +16,7 @@
 #include "interchange/ui/list_windows.h"
 #include "interchange/ui/url_frame.h"
 #include "interchange/previous_version_workforms.h"
+#include "interchange/ui/automation_bus.h"
 #include "interchange/ui/interchange_dialogs.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
         InstallSubjectBibliographyWindows();
         // The database window's Copy In-text Citations.
         InstallCopyInTextCitations();
+        // The automation objects on the session bus (none when it is not
+        // reachable or another copy owns the name).
+        InstallAutomation(app);
     };
     return RunBibrex(argc, argv, std::move(options));
 }

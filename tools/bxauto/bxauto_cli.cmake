@@ -1,0 +1,141 @@
+# Runs the program offscreen on a private session bus and drives it with
+# bxauto: workforms, a search over a database the program creates, a marker,
+# an error reply. Prints "bxauto behaves" when every check held.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
+set(ENV{HOME} ${WORK}/home)
+set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
+set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+
+# Two records to search and cite: workform, record number, then the 45
+# fields (1 author, 4 title, 20 date), tab-separated.
+string(REPEAT "\t" 16 t16)
+string(REPEAT "\t" 25 t25)
+file(WRITE ${WORK}/data/a.txt
+  "Journal, Article\t12\tSmith, J.//Jones, K.\t\t\tAlpha${t16}1997${t25}\r\n"
+  "Journal, Article\t13\tAdams, P.\t\t\tBeta${t16}1985${t25}\r\n")
+# a.bdt is searched and cited; b.bdt is never opened by the program.
+foreach(db a b)
+  execute_process(COMMAND ${BXDB} import ${WORK}/data/${db}.bdt ${WORK}/data/a.txt --format tab --all-fields on
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "bxdb import ${db}: ${rc}\n${out}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${DBUS_DAEMON} --session --fork --print-address=1 --print-pid=1
+  OUTPUT_VARIABLE bus RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "no private bus: ${rc}")
+endif()
+string(STRIP "${bus}" bus)
+string(REPLACE "\n" ";" bus "${bus}")
+list(GET bus 0 address)
+list(GET bus 1 bus_pid)
+set(ENV{DBUS_SESSION_BUS_ADDRESS} ${address})
+
+execute_process(COMMAND sh -c "exec \"$0\" /Automation >\"$1\" 2>&1 & echo $!" ${BIBREX} ${WORK}/bibrex.log
+  OUTPUT_VARIABLE program_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+macro(stop)
+  execute_process(COMMAND kill ${program_pid})
+  execute_process(COMMAND kill ${bus_pid})
+endmacro()
+
+# Wait for the name (the program's start-up takes a moment).
+set(ready FALSE)
+foreach(i RANGE 60)
+  execute_process(COMMAND ${BXAUTO} workforms OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(rc EQUAL 0)
+    set(ready TRUE)
+    break()
+  endif()
+  execute_process(COMMAND sleep 0.5)
+endforeach()
+if(NOT ready)
+  file(READ ${WORK}/bibrex.log log)
+  stop()
+  message(FATAL_ERROR "the program did not come up on the bus: ${out}\n${log}")
+endif()
+
+function(expect name output pattern)
+  if(NOT "${output}" MATCHES "${pattern}")
+    message(SEND_ERROR "${name}: got [${output}], wanted /${pattern}/")
+    set_property(GLOBAL PROPERTY bxauto_failed TRUE)
+  endif()
+endfunction()
+
+expect("workforms" "${out}" "^count: [0-9]+\n")
+
+# A database path that is not absolute is refused before anything opens.
+execute_process(COMMAND ${BXAUTO} find x --database rel.bdt OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("relative path" "${rc}:${out}" "^1:error org.freedesktop.DBus.Error.InvalidArgs: ")
+
+# Nothing open: an empty search gives an empty list.
+execute_process(COMMAND ${BXAUTO} find "" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("empty find" "${rc}:${out}" "^0:more: 0\nmatches: 0\n$")
+
+# The search names the record, the marker is made from it, an unknown id is
+# refused with the database's path.
+set(A ${WORK}/data/a.bdt)
+execute_process(COMMAND ${BXAUTO} find Smith --database ${A} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("find" "${rc}:${out}" "^0:more: 0\nmatches: 1\n[0-9]+\t[^\t]*a.bdt\tSmith, J.//Jones, K.\tAlpha\t1997\n$")
+string(REGEX MATCH "\n([0-9]+)\t" id_line "${out}")
+set(id ${CMAKE_MATCH_1})
+execute_process(COMMAND ${BXAUTO} cite --database ${A} --id ${id} --options "/pt \"see \""
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("cite" "${rc}:${out}" "^0:marker: {Smith & Jones 1997 #12 /pt \"see \"}\n$")
+execute_process(COMMAND ${BXAUTO} cite --database ${A} --id 9999 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("cite unknown" "${rc}:${out}"
+  "^1:error org.halvern.Bibrex4.Error.Automation: The database .*a.bdt does not contain the referenced citation.")
+
+# A run over two citations of the same record: two in-text citations and a
+# reference list copied to --out.
+file(WRITE ${WORK}/data/cites.txt "${A}\t${id}\t0\t\n${A}\t${id}\t0\t/pt \"see \"\n")
+execute_process(COMMAND ${BXAUTO} generate --style ${STYLES}/Author-Date.bos --kind text
+                --citations ${WORK}/data/cites.txt --out ${WORK}/data/list.txt OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("generate" "${rc}:${out}" "^0:citation 1: [^\n]*Smith[^\n]*\ncitation 2: [^\n]*see[^\n]*\nreference list: [1-9][0-9]* bytes\n$")
+if(EXISTS ${WORK}/data/list.txt)
+  file(READ ${WORK}/data/list.txt list)
+  expect("reference list" "${list}" "Alpha")
+else()
+  expect("reference list" "missing" "copied")
+endif()
+
+# An object handed out to a client goes when that client leaves the bus:
+# gdbus asks for one and exits, and the object is then unknown.
+if(GDBUS)
+  set(dest --session --dest org.halvern.Bibrex4)
+  execute_process(COMMAND ${GDBUS} call ${dest} --object-path /GenerateBibliography
+                  --method org.halvern.Bibrex4.GenerateBibliographyFactory.Create OUTPUT_VARIABLE out)
+  expect("create" "${out}" "^\\(objectpath '/GenerateBibliography/[0-9]+',\\)")
+  string(REGEX MATCH "/GenerateBibliography/[0-9]+" object "${out}")
+  execute_process(COMMAND sleep 0.3)
+  execute_process(COMMAND ${GDBUS} call ${dest} --object-path ${object}
+                  --method org.halvern.Bibrex4.GenerateBibliography.Initialize
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("object of a client that left" "${err}" "org.freedesktop.DBus.Error.UnknownObject")
+endif()
+
+execute_process(COMMAND ${BXAUTO} frobnicate OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("usage" "${rc}:${out}" "^1:error usage: ")
+
+# Creating over an existing database asks first: offscreen nobody answers, so
+# the call gets no reply in time, and the file is still the one with records.
+if(GDBUS)
+  set(B ${WORK}/data/b.bdt)
+  file(SIZE ${B} size_before)
+  execute_process(COMMAND ${GDBUS} call ${dest} --timeout 2 --object-path /Application
+                  --method org.halvern.Bibrex4.Application.CreateDatabase ${B}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("create over a database waits for the user" "${rc}:${out}" "^[1-9]")
+  file(SIZE ${B} size_after)
+  expect("the database is kept" "${size_after}" "^${size_before}$")
+endif()
+
+stop()
+get_property(failed GLOBAL PROPERTY bxauto_failed)
+if(NOT failed)
+  message("bxauto behaves")
+endif()

@@ -1,0 +1,227 @@
+// bxauto: a client of the program's automation objects on the session bus.
+//
+//   bxauto workforms
+//       count: N, then "<number>\t<title>" lines
+//   bxauto find TEXT [--database PATH]
+//       more: 0|1, matches: N, then "<id>\t<database>\t<author>\t<title>\t<date>"
+//   bxauto cite --database PATH --id N [--options TEXT]
+//       marker: <text>
+//   bxauto generate --style PATH --kind rtf|wp|html|text --citations FILE [--out FILE]
+//       FILE: "path TAB id TAB joined(0/1) TAB options" a line;
+//       "citation <n>: <text>" (n from 1), "reference list: <n> bytes"
+//
+// Arguments are passed as given. Exit 0, or 1 with
+// "error <D-Bus error name>: <message>".
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFile>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bibliography/bibliography_settings.h"
+#include "interchange/automation_wire.h"
+#include "platform/core/utf8.h"
+
+namespace {
+
+const QString kService = QStringLiteral("org.halvern.Bibrex4");
+
+struct Failure {
+    std::string name;
+    std::string message;
+};
+
+[[noreturn]] void Usage(const std::string& message) {
+    throw Failure{"usage", message};
+}
+
+QList<QVariant> Call(const QString& path, const QString& interface, const QString& member,
+                     const QList<QVariant>& args = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, member);
+    message.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 60000);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        throw Failure{reply.errorName().toStdString(), reply.errorMessage().toStdString()};
+    return reply.arguments();
+}
+
+std::vector<BYTE> Bytes(const QVariant& v) {
+    const QByteArray a = v.toByteArray();
+    return std::vector<BYTE>(a.begin(), a.end());
+}
+
+QByteArray Bus(const std::vector<BYTE>& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+std::string Plain(const CStyledString& text) {
+    return ToUtf8(text.GetText());
+}
+
+// --name value options after the positional arguments.
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> named;
+    const std::string& Need(const std::string& name) const {
+        const auto it = named.find(name);
+        if (it == named.end()) Usage("missing --" + name);
+        return it->second;
+    }
+};
+
+Options Parse(int argc, char** argv, int first) {
+    Options o;
+    for (int i = first; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            if (i + 1 >= argc) Usage("no value for " + a);
+            o.named[a.substr(2)] = argv[++i];
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return o;
+}
+
+const QString kWorkformInterface = QStringLiteral("org.halvern.Bibrex4.WorkformServer");
+
+void Workforms() {
+    const QString server =
+        Call("/Application", "org.halvern.Bibrex4.Application", "GetWorkformServer").value(0).value<QDBusObjectPath>().path();
+    const int count = Call(server, kWorkformInterface, "GetWorkformCount").value(0).toInt();
+    std::printf("count: %d\n", count);
+    for (int n = 0; n < count; ++n) {
+        const QVariant pos = QVariant::fromValue(static_cast<short>(n));
+        const int id = Call(server, kWorkformInterface, "GetNthWorkformID", {pos}).value(0).toInt();
+        const QString title = Call(server, kWorkformInterface, "GetNthWorkformTitle", {pos}).value(0).toString();
+        std::printf("%d\t%s\n", id, title.toStdString().c_str());
+    }
+    Call(server, kWorkformInterface, "Release");
+}
+
+void Find(const Options& o) {
+    if (o.positional.size() != 1) Usage("find TEXT [--database PATH]");
+    const auto db = o.named.find("database");
+    const QString path = db == o.named.end() ? QString() : QString::fromStdString(db->second);
+    const auto reply = Call("/MatchCitation", "org.halvern.Bibrex4.MatchCitation", "FindMatchingRecords",
+                            {QString::fromStdString(o.positional[0]), path});
+    CRecordMatchList list;
+    ReadImage(Bytes(reply.value(0)), list);
+    std::printf("more: %d\nmatches: %zu\n", list.m_more, list.m_matches.size());
+    for (const CRecordMatch& m : list.m_matches)
+        std::printf("%d\t%s\t%s\n", m.m_reference.m_id, m.m_reference.m_path.c_str(), Plain(m.m_display).c_str());
+}
+
+void Cite(const Options& o) {
+    CRecordReference ref(std::stoi(o.Need("id")), o.Need("database"));
+    const auto options = o.named.find("options");
+    const QString text = options == o.named.end() ? QString() : QString::fromStdString(options->second);
+    const auto reply = Call("/MatchCitation", "org.halvern.Bibrex4.MatchCitation", "GetUnformattedCitation",
+                            {Bus(WriteImage(ref)), text});
+    CStyledString marker;
+    ReadImage(Bytes(reply.value(0)), marker);
+    std::printf("marker: %s\n", Plain(marker).c_str());
+}
+
+void Generate(const Options& o) {
+    static const std::map<std::string, short> kinds = {{"rtf", 0}, {"wp", 1}, {"html", 2}, {"text", 3}};
+    const auto kind = kinds.find(o.Need("kind"));
+    if (kind == kinds.end()) Usage("--kind rtf|wp|html|text");
+    std::ifstream in(o.Need("citations"));
+    if (!in) Usage("cannot read " + o.Need("citations"));
+    const QString iface = QStringLiteral("org.halvern.Bibrex4.GenerateBibliography");
+    const QString object = Call("/GenerateBibliography", "org.halvern.Bibrex4.GenerateBibliographyFactory", "Create")
+                               .value(0).value<QDBusObjectPath>().path();
+    try {
+        const auto layouts = Call(object, iface, "GetDefaultLayouts", {QString::fromStdString(o.Need("style"))});
+        CCitationSettings settings;
+        CRefListSettings refList;
+        ReadImage(Bytes(layouts.value(0)), refList);
+        ReadImage(Bytes(layouts.value(1)), settings.m_citation);
+        settings.m_refList = refList;
+        settings.m_strStylePath = o.Need("style");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            std::vector<std::string> parts;
+            std::stringstream ss(line);
+            for (std::string part; std::getline(ss, part, '\t');) parts.push_back(part);
+            parts.resize(4);
+            CRecordReference ref(std::stoi(parts[1]), parts[0]);
+            Call(object, iface, "AddCitation",
+                 {Bus(WriteImage(ref)), QString::fromStdString(parts[3]), parts[2] == "1"});
+        }
+        Call(object, iface, "SpecifyReferenceListFormat",
+             {Bus(WriteImage(settings)), QVariant::fromValue(kind->second)});
+        Call(object, iface, "GenerateCitationsAndList");
+        for (short n = 0;; ++n) {
+            QList<QVariant> reply;
+            try {
+                reply = Call(object, iface, "GetFormattedCitation", {QVariant::fromValue(n)});
+            } catch (const Failure&) {
+                break;  // past the last citation
+            }
+            CStyledString text;
+            ReadImage(Bytes(reply.value(0)), text);
+            const std::string plain = Plain(text);
+            std::printf("citation %d:%s%s\n", n + 1, plain.empty() ? "" : " ", plain.c_str());
+        }
+        const QString file = Call(object, iface, "GetReferenceListFilename").value(0).toString();
+        QFile list(file);
+        if (!list.open(QIODevice::ReadOnly)) throw Failure{"file", "cannot read " + file.toStdString()};
+        const QByteArray bytes = list.readAll();
+        const auto out = o.named.find("out");
+        if (out != o.named.end()) {
+            QFile copy(QString::fromStdString(out->second));
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+                throw Failure{"file", "cannot write " + out->second};
+        }
+        std::printf("reference list: %lld bytes\n", static_cast<long long>(bytes.size()));
+    } catch (...) {
+        Call(object, iface, "Release");
+        throw;
+    }
+    Call(object, iface, "Release");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        if (argc < 2) Usage("bxauto workforms|find|cite|generate ...");
+        if (!QDBusConnection::sessionBus().isConnected()) throw Failure{"bus", "no session bus"};
+        const std::string command = argv[1];
+        const Options o = Parse(argc, argv, 2);
+        if (command == "workforms")
+            Workforms();
+        else if (command == "find")
+            Find(o);
+        else if (command == "cite")
+            Cite(o);
+        else if (command == "generate")
+            Generate(o);
+        else
+            Usage("unknown command " + command);
+    } catch (const Failure& f) {
+        std::printf("error %s: %s\n", f.name.c_str(), f.message.c_str());
+        return 1;
+    } catch (const CException& e) {
+        CString text;
+        e.GetErrorMessage(text);
+        std::printf("error data: %s\n", text.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("error usage: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
