@@ -3,10 +3,12 @@
 // --NAME=N taken out of the command line before the benchmark library sees
 // it, the UTC time for the header line, the warning printed by an
 // unoptimised build, a private folder (mode 0700) for a run's files that
-// is removed at the end, and the percentile table of timed samples.
+// is removed at the end, timing an action and keeping its samples, and the
+// percentile table of timed samples.
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <initializer_list>
@@ -96,6 +98,21 @@ inline double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
+}
+
+// Times one action; a sample in milliseconds.
+template <class F>
+double Time(F action) {
+    const auto t0 = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Adds one sample of the action name; order lists the actions as first seen.
+inline void NoteSample(std::map<std::string, std::vector<double>>& samples, std::vector<std::string>& order,
+                       const std::string& name, double ms) {
+    if (samples.find(name) == samples.end()) order.push_back(name);
+    samples[name].push_back(ms);
 }
 
 // One line per action in order: samples, median, p95 and worst in ms

@@ -145,18 +145,8 @@ int main(int argc, char** argv) {
     if (!bench::TakeCountOptions(argc, argv, {{"--records", &g_records}, {"--preview-records", &g_previewRecords}},
                                  args))
         return 2;
-    GetWorkformList().LoadFolder(GetProgramFolder() + kProgramWorkformFolder);
-    const CString stylePath = GetProgramFolder() + "Styles/Author-Date.bos";
-    {
-        COutputStyleDoc style;
-        style.m_bAutoDelete = false;
-        if (!style.OpenFile(stylePath, kOpenReadOnly)) {
-            std::fprintf(stderr, "bibliography_bench: cannot open %s\n", stylePath.c_str());
-            return 2;
-        }
-        g_settings.m_refList = style.m_refListSettings;
-        style.OnCloseDocument();
-    }
+    CString stylePath;
+    if (!bench::LoadBenchStyle("bibliography_bench", stylePath, g_settings.m_refList)) return 2;
     g_settings.m_strStylePath = stylePath;
 
     bench::RunFolder folder("bibliography_bench");

@@ -1,5 +1,6 @@
 #pragma once
-// The generated records the formatting benchmarks share: n records of the
+// The generated records the formatting benchmarks (and tests that want a
+// database of many records) share: n records of the
 // generator with a seed (storage/db/db_record_generator.h; seed 42 gives
 // format_bench's records), record numbers 1..n, added to an open database
 // in one bulk add, or made in memory.

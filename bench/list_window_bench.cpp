@@ -29,6 +29,7 @@
 
 #include "base/option_settings.h"
 #include "bench/bench_common.h"
+#include "bench/window_bench.h"
 #include "framework/file_document.h"
 #include "interchange/list_doc.h"
 #include "interchange/ui/list_dialogs.h"
@@ -64,23 +65,12 @@ public:
     }
 };
 
-template <class F>
-double Time(F action) {
-    const auto t0 = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Paint;
+using bench::Time;
 
 void Note(const std::string& name, double ms, benchmark::State& state) {
-    if (g_samples.find(name) == g_samples.end()) g_order.push_back(name);
-    g_samples[name].push_back(ms);
+    bench::NoteSample(g_samples, g_order, name, ms);
     state.SetIterationTime(ms / 1000.0);
-}
-
-void Paint(QWidget& window) {
-    window.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(window.grab());
 }
 
 CListFrame* NewFrame() {

@@ -54,17 +54,10 @@ std::map<std::string, std::vector<double>> g_samples;
 std::vector<std::string> g_order;
 using Clock = std::chrono::steady_clock;
 
-template <class F>
-double Time(F action) {
-    const auto t0 = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Time;
 
 void Note(const std::string& name, double ms) {
-    if (g_samples.find(name) == g_samples.end())
-        g_order.push_back(name);
-    g_samples[name].push_back(ms);
+    bench::NoteSample(g_samples, g_order, name, ms);
 }
 
 // An editor without a frame: the view reuses itself as its frame.

@@ -110,19 +110,11 @@ void ShowList() {
     Paint();
 }
 
-// Times one action; a sample in milliseconds.
-template <class F>
-double Time(F action) {
-    const auto t0 = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Time;
 
 // One sample of an action, in milliseconds.
 void Sample(const std::string& name, double ms) {
-    if (g_samples.find(name) == g_samples.end())
-        g_order.push_back(name);
-    g_samples[name].push_back(ms);
+    bench::NoteSample(g_samples, g_order, name, ms);
 }
 
 void Record(const std::string& name, double ms, benchmark::State& state) {

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/window_bench.h"
 #include "base/option_settings.h"
 #include "framework/document_ptr.h"
 #include "framework/open_files.h"
@@ -66,23 +67,12 @@ std::map<std::string, int> g_goals;
 double g_sqliteMs = 0;
 using Clock = std::chrono::steady_clock;
 
-template <class F>
-double Time(F action) {
-    const auto t0 = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Paint;
+using bench::Time;
 
 void Note(const std::string& name, double ms, benchmark::State& state) {
-    if (g_samples.find(name) == g_samples.end()) g_order.push_back(name);
-    g_samples[name].push_back(ms);
+    bench::NoteSample(g_samples, g_order, name, ms);
     state.SetIterationTime(ms / 1000.0);
-}
-
-void Paint(QWidget& window) {
-    window.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(window.grab());
 }
 
 void BM_OpenSearch(benchmark::State& state) {

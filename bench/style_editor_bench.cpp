@@ -26,6 +26,7 @@
 
 #include "base/option_settings.h"
 #include "bench/bench_common.h"
+#include "bench/window_bench.h"
 #include "formatting/output_style_doc.h"
 #include "formatting/output_style_options.h"
 #include "formatting/ui/output_style_view.h"
@@ -40,30 +41,18 @@ COutputStyleDoc* g_doc = nullptr;
 CCommandRouter* g_router = nullptr;
 std::map<std::string, std::vector<double>> g_samples;
 std::vector<std::string> g_order;
-using Clock = std::chrono::steady_clock;
 
 class AnswerFirst : public IMessageBox {
 public:
     int Show(const CString&, UINT, UINT) override { return IDOK; }
 };
 
-template <class F>
-double Time(F action) {
-    const auto t0 = Clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Paint;
+using bench::Time;
 
 void Note(const std::string& name, double ms, benchmark::State& state) {
-    if (g_samples.find(name) == g_samples.end()) g_order.push_back(name);
-    g_samples[name].push_back(ms);
+    bench::NoteSample(g_samples, g_order, name, ms);
     state.SetIterationTime(ms / 1000.0);
-}
-
-void Paint(QWidget& window) {
-    window.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(window.grab());
 }
 
 COutputStyleFrame* NewFrame() {

@@ -314,14 +314,7 @@ void COutputStyleView::OnFontProperties() {
     CFontDlg page([this](CFontDlg& p, std::uintptr_t) { ApplyFontProperties(p); });
     page.m_strDefaultFaceName = g_StyleDefaultFontName.Get();
     page.m_nDefaultSize = g_StyleDefaultFontSize.Get();
-    page.m_strFaceName = e->GetSelFontName();
-    page.m_nSize = e->GetSelPointSize();
-    page.m_nBold = e->GetSelStyleCheck(kEngineBold);
-    page.m_nItalic = e->GetSelStyleCheck(kEngineItalic);
-    page.m_nUnderline = e->GetSelStyleCheck(kEngineUnderline);
-    page.m_nPosition = e->GetSelStyleCheck(kEngineSubscript) != 0     ? 2
-                       : e->GetSelStyleCheck(kEngineSuperscript) != 0 ? 1
-                                                                      : 0;
+    FillFontPageFromSelection(page, *e);
     CPropertySheet sheet(kFontSheetCaption, this);
     sheet.AddPage(&page);
     if (TEST_fontSheet)
@@ -335,13 +328,7 @@ void COutputStyleView::ApplyFontProperties(CFontDlg& page) {
     if (e == nullptr) return;
     if (UsableFace(page.m_strFaceName)) e->SetSelFace(page.m_strFaceName, false);
     if (UsableSize(page.m_nSize)) e->SetSelPointSize(page.m_nSize, false);
-    const std::pair<int, unsigned> flags[] = {
-        {page.m_nBold, kEngineBold}, {page.m_nItalic, kEngineItalic}, {page.m_nUnderline, kEngineUnderline}};
-    for (const auto& [value, bit] : flags) {
-        if (value == 2) continue;
-        e->PrepareUndo(6);
-        e->SetSelStyleBits(value == 1 ? bit : 0, bit, false);
-    }
+    ApplyFontPageStyles(page, *e);
     e->SetModify(true);
     MarkModified();
     const CString face = UsableFace(page.m_strDefaultFaceName) ? page.m_strDefaultFaceName : g_StyleDefaultFontName.Get();

@@ -263,14 +263,7 @@ void RecordEditTextCommands::OnFontSheet() {
     CFontDlg page([this](CFontDlg& p, std::uintptr_t) { ApplyFontSheet(p); });
     page.m_strDefaultFaceName = g_EditFontName.Get();
     page.m_nDefaultSize = g_EditFontSize.Get();
-    page.m_strFaceName = e->GetSelFontName();
-    page.m_nSize = e->GetSelPointSize();
-    page.m_nBold = e->GetSelStyleCheck(kEngineBold);
-    page.m_nItalic = e->GetSelStyleCheck(kEngineItalic);
-    page.m_nUnderline = e->GetSelStyleCheck(kEngineUnderline);
-    page.m_nPosition = e->GetSelStyleCheck(kEngineSubscript) != 0     ? 2
-                       : e->GetSelStyleCheck(kEngineSuperscript) != 0 ? 1
-                                                                      : 0;
+    FillFontPageFromSelection(page, *e);
     CPropertySheet sheet(kFontSheetCaption, &m_window);
     sheet.AddPage(&page);
     sheet.DoModal();
@@ -284,14 +277,7 @@ void RecordEditTextCommands::ApplyFontSheet(CFontDlg& page) {
         e->SetSelFace(page.m_strFaceName, false);
     if (page.m_nSize >= 1 && page.m_nSize <= CStyleRun::kMaxPointSize)
         e->SetSelPointSize(page.m_nSize, false);
-    const std::pair<int, unsigned> flags[] = {
-        {page.m_nBold, kEngineBold}, {page.m_nItalic, kEngineItalic}, {page.m_nUnderline, kEngineUnderline}};
-    for (const auto& [value, bit] : flags) {
-        if (value == 2)
-            continue;
-        e->PrepareUndo(6);
-        e->SetSelStyleBits(value == 1 ? bit : 0, bit, false);
-    }
+    ApplyFontPageStyles(page, *e);
     e->SetModify(true);
     m_window.MarkModified();
     const int points = page.m_nDefaultSize;

@@ -30,6 +30,7 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/record_operation.h"
+#include "tests/bibliography/holey_document.h"
 #include "tests/bibliography/save_test_files.h"
 #include "tests/formatting/style_test_app.h"
 
@@ -42,19 +43,14 @@ const char* const kStyleText =
     "section default\n"
     "template \"<Title>.\"\n";
 
-// The database document of the tests, whose listed ids cannot be opened
-// (records deleted while a report runs) and whose failing sort slot is not
-// built (its progress cancelled).
-class TestDocument : public CDatabaseBibliographyDocument {
+// The database document of the tests, with its holes, whose failing sort
+// slot is not built (its progress cancelled).
+class TestDocument : public bibtest::HoleyDocument {
 public:
-    using CDatabaseBibliographyDocument::CDatabaseBibliographyDocument;
-    DBRecord* OpenRecordDocument(LONG id) override {
-        return holes.count(id) != 0 ? nullptr : CDatabaseBibliographyDocument::OpenRecordDocument(id);
-    }
+    using bibtest::HoleyDocument::HoleyDocument;
     BOOL BuildSort(int slot) override {
         return slot == failingSlot ? FALSE : CDatabaseBibliographyDocument::BuildSort(slot);
     }
-    std::set<LONG> holes;
     int failingSlot = -1;
 };
 

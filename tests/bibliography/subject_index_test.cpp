@@ -19,6 +19,7 @@
 #include "platform/core/temp_file.h"
 #include "storage/db/db_indexes.h"
 #include "storage/db/term_index.h"
+#include "tests/bibliography/private_temp_folder.h"
 #include "tests/bibliography/subject_test_db.h"
 
 namespace {
@@ -204,37 +205,7 @@ TEST_F(SubjectIndexTest, AgreesWithTheDatabasesOwnIndexes) {
     EXPECT_EQ(authorTerms, StoredSets(db->GetIndexes().GetAuthorsIndex().GetStore()));
 }
 
-// The temporary folder moved into the test's own folder while it lives, so
-// that the files in it are this test's alone.
-class PrivateTempFolder {
-public:
-    explicit PrivateTempFolder(const CString& root) {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old != nullptr) m_old = old;
-        m_had = old != nullptr;
-        std::filesystem::create_directories(root);
-        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    }
-    ~PrivateTempFolder() {
-        if (m_had)
-            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-
-    static Strings Files() {
-        Strings out;
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(GetTempFolder())))
-            out.push_back(entry.path().filename().string());
-        return out;
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
+using subjecttest::PrivateTempFolder;
 
 TEST_F(SubjectIndexTest, TheTemporaryFileIsPrivateAndGoesWithTheIndex) {
     Add({{45, "Cats"}});

@@ -19,6 +19,7 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/db_record_generator.h"
+#include "tests/bibliography/holey_document.h"
 #include "tests/formatting/style_test_app.h"
 
 namespace subjecttest {
@@ -30,16 +31,7 @@ inline const char* const kStyleText =
     "section default\n"
     "template \"<Title>.\"\n";
 
-// The database document of the tests, whose listed ids cannot be opened
-// (records deleted while the job runs).
-class HoleyDocument : public CDatabaseBibliographyDocument {
-public:
-    using CDatabaseBibliographyDocument::CDatabaseBibliographyDocument;
-    DBRecord* OpenRecordDocument(LONG id) override {
-        return holes.count(id) != 0 ? nullptr : CDatabaseBibliographyDocument::OpenRecordDocument(id);
-    }
-    std::set<LONG> holes;
-};
+using bibtest::HoleyDocument;
 
 using Fields = std::map<int, std::string>;
 

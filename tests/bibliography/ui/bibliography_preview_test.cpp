@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include "base/settings.h"
+#include "bench/generated_records.h"
 #include "bibliography/bibliography_print_view.h"
 #include "bibliography/bibliography_save.h"
 #include "bibliography/record_choice.h"
@@ -30,10 +31,8 @@
 #include "output/ui/page_preview.h"
 #include "output/ui/printer_setup.h"
 #include "records/list_bibliography.h"
-#include "storage/db/bulk_add.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
-#include "storage/db/db_record_generator.h"
 #include "tests/records/records_fixture.h"
 
 namespace {
@@ -86,17 +85,7 @@ protected:
     }
     void Generate(long n) {
         DBDatabase& db = doc->GetDatabase();
-        DBRecordGenerator generator(7);
-        DBBulkAdd adder(db);
-        adder.Begin();
-        for (long i = 0; i < n; ++i) {
-            DBRecord record;
-            record.m_bAutoDelete = false;
-            generator.Fill(record);
-            record.SetRecordNumber(static_cast<LONG>(i + 1));
-            adder.Add(record);
-        }
-        adder.Commit();
+        bench::AddGeneratedRecords(db, n, 7);
         all = db.GetAllRecords();
     }
     CBibliographyPreviewContext Context() {

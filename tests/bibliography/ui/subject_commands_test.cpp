@@ -30,32 +30,14 @@
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
 #include "storage/db/workform.h"
+#include "tests/bibliography/ui/text_save_prompt.h"
 #include "tests/records/ui/record_window_fixture.h"
 
 namespace {
 
 using rectest::RecordWindowTest;
 
-class TextSavePrompt : public IFormatFilePrompt {
-public:
-    TextSavePrompt() : m_previous(ui::SetFormatFilePrompt(this)) {}
-    ~TextSavePrompt() override { ui::SetFormatFilePrompt(m_previous); }
-    TextSavePrompt(const TextSavePrompt&) = delete;
-    TextSavePrompt& operator=(const TextSavePrompt&) = delete;
-    bool Prompt(CFormatFileRequest& request) override {
-        ++asked;
-        if (paths.empty()) return false;
-        request.filterIndex = 5;  // Text Only
-        request.path = paths.front();
-        paths.pop_front();
-        return true;
-    }
-    std::deque<CString> paths;
-    int asked = 0;
-
-private:
-    IFormatFilePrompt* m_previous;
-};
+using bibtest::TextSavePrompt;
 
 class SubjectCommandsTest : public RecordWindowTest {
 protected:

@@ -41,6 +41,8 @@
 #include "records/list_bibliography.h"
 #include "storage/db/db_database.h"
 #include "storage/db/db_record.h"
+#include "tests/bibliography/private_temp_folder.h"
+#include "tests/bibliography/ui/text_save_prompt.h"
 #include "tests/records/records_fixture.h"
 
 namespace {
@@ -64,60 +66,14 @@ DBRecordSet Set(std::initializer_list<int> members) {
     return s;
 }
 
-// The save dialog: each answer a path saved as text, or a Cancel.
-class TextSavePrompt : public IFormatFilePrompt {
+using bibtest::TextSavePrompt;
+
+// The index files of this test live in a folder of its own; the page
+// writers' files ("bxpg...") are left out of its list.
+class PrivateTempFolder : public subjecttest::PrivateTempFolder {
 public:
-    TextSavePrompt() : m_previous(ui::SetFormatFilePrompt(this)) {}
-    ~TextSavePrompt() override { ui::SetFormatFilePrompt(m_previous); }
-    TextSavePrompt(const TextSavePrompt&) = delete;
-    TextSavePrompt& operator=(const TextSavePrompt&) = delete;
-    bool Prompt(CFormatFileRequest& request) override {
-        if (paths.empty()) return false;
-        request.filterIndex = 5;  // Text Only
-        request.path = paths.front();
-        paths.pop_front();
-        return true;
-    }
-    std::deque<CString> paths;
-
-private:
-    IFormatFilePrompt* m_previous;
-};
-
-// The index files of this test live in a folder of its own.
-class PrivateTempFolder {
-public:
-    explicit PrivateTempFolder(const CString& root) {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        m_had = old != nullptr;
-        if (m_had) m_old = old;
-        std::filesystem::create_directories(std::string(root));
-        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    }
-    ~PrivateTempFolder() {
-        if (m_had)
-            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-
-    // The index files ("bx..."; the page writers' files are "bxpg...").
-    static std::vector<std::string> Files() {
-        std::vector<std::string> out;
-        const std::string folder = GetTempFolder();
-        if (!std::filesystem::exists(folder)) return out;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("bxpg", 0) != 0) out.push_back(name);
-        }
-        return out;
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
+    using subjecttest::PrivateTempFolder::PrivateTempFolder;
+    static std::vector<std::string> Files() { return subjecttest::PrivateTempFolder::Files("bxpg"); }
 };
 
 class SubjectPreviewTest : public rectest::RecordsTest {
