@@ -15,6 +15,11 @@
 #include "platform/core/ui_services.h"
 #include "tests/interchange/web/test_web_server.h"
 
+// OpenSSL keeps per-thread error state and a few session objects that Qt's
+// TLS threads may still hold when the process exits; the leak checker sees
+// them now and then. They are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcrypto.so\n"; }
+
 namespace {
 
 // The application object exists before any fixture's server does: a
