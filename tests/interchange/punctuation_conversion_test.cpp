@@ -8,6 +8,7 @@
 
 #include "formatting/output_style_doc.h"
 #include "interchange/punctuation_file.h"
+#include "platform/core/doc_template.h"
 #include "platform/core/ui_services.h"
 #include "tests/formatting/style_test_app.h"
 
@@ -23,8 +24,22 @@ private:
     ISelectWorkformPrompt* m_previous;
 };
 
+// Frames that "open": the new style is shown in one.
+class CountingFrames : public IDocFrameFactory {
+public:
+    CountingFrames() : m_previous(ui::SetDocFrames(this)) {}
+    ~CountingFrames() override { ui::SetDocFrames(m_previous); }
+    bool CreateNewFrame(CDocTemplate&, CDocument&) override { return ++created, true; }
+    void InitialUpdateFrame(CDocTemplate&, CDocument&, bool) override {}
+    int created = 0;
+
+private:
+    IDocFrameFactory* m_previous;
+};
+
 class PunctuationConversionTest : public fmttest::StyleTest {
 protected:
+    CountingFrames frames;
     CString WriteOld(const std::string& text) {
         const CString path = File("old.bnc");
         fmttest::WriteAll(path, std::vector<BYTE>(text.begin(), text.end()));
@@ -44,13 +59,15 @@ TEST_F(PunctuationConversionTest, YesAndANameWriteTheStyleAndOpenIt) {
     ui.messages.QueueAnswers({IDYES});
     ui.prompts.QueuePath(dest);
     COutputStyleDoc* doc = ConvertOldPunctuationFile(old);
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(ui.messages.Texts());
     EXPECT_EQ(ui.prompts.Requests().at(0).fileName.ends_with("old.bos"), true);
     ASSERT_TRUE(doc->HasSection(0));
     COutputStyleSection section;
     ASSERT_TRUE(doc->LoadSection(0, section));
     EXPECT_EQ(EscapeStyledText(section.m_template), "|(<\\x01\\x04>)");
     EXPECT_TRUE(std::filesystem::exists(dest));
+    EXPECT_EQ(frames.created, 1);
+    EXPECT_FALSE(doc->IsReadOnly());
 }
 
 TEST_F(PunctuationConversionTest, CancelInSelectWorkformLeavesTheChosenFile) {
