@@ -333,6 +333,34 @@ TEST_F(PunctuationTest, DateLayoutOutsideTheTableIsAnOrdinaryElement) {
     EXPECT_EQ(date.m_nMonthFormat, defaults.m_nMonthFormat);
 }
 
+TEST_F(PunctuationTest, ArbitraryBytesStoreSectionsThatLoadBack) {
+    // Pieces of records and bytes of every kind, in a fixed pseudo-random
+    // order; every unknown name is answered.
+    ScriptedSelect select;
+    const std::vector<std::string> pieces = {" $IF ", " $DATE ", " $AUTHOR ", " $DASH ", " $SEPS ", "@", "@@", "-2",
+                                             "12", "99", "\r", "\n", "\r\n", "^>", "\xAE", "\xAF", "\xCC", "\xB0",
+                                             "%", " ", "A", "Q", std::string(40, 'w'), std::string(300, 'x')};
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 200; ++round) {
+        select.answers.assign(64, static_cast<int>(next() % 40));
+        std::string bytes;
+        const int count = static_cast<int>(next() % 80);
+        for (int i = 0; i < count; ++i) {
+            if (next() % 4 == 0)
+                bytes += static_cast<char>(next() & 0xFF);
+            else
+                bytes += pieces[next() % pieces.size()];
+        }
+        doc.DeleteContents();
+        ASSERT_TRUE(Read(bytes)) << round;
+        for (const std::uint16_t n : doc.GetSectionNumbers()) {
+            COutputStyleSection section;
+            EXPECT_TRUE(doc.LoadSection(n, section)) << round;
+        }
+    }
+}
+
 TEST(PunctuationToggles, ConvertStyleToggleCodesKeepsStatesAcrossCalls) {
     CStyledString text;
     text.SetText("a\x87" "b\x88" "c\x89" "d\x87" "e");
