@@ -143,7 +143,7 @@ TEST_F(PunctuationTest, LeadingTextRules) {
 }
 
 TEST_F(PunctuationTest, LongLinesKeepTheirFirst255Bytes) {
-    const std::string tail = "@7@" + std::string(297, 'z');
+    const std::string tail = "x@7@" + std::string(296, 'z');
     // The element line is cut inside its trailing text; the rest of it is not
     // read as a line of its own (it would add an element of field 7).
     EXPECT_TRUE(Read(" $IF @A\r\n@4@" + std::string(252, 'a') + tail + "\r\n@9@\r\n"));
