@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "formatting/ui/select_workform_dlg.h"
 #include "framework/ui/qt_text.h"
 #include "interchange/ui/delimited_format_pages.h"
 #include "platform/core/ui_services.h"
@@ -88,10 +89,17 @@ int QtUpdateJournalFieldsPrompt::Run(std::vector<CJournalFieldsItem>& items) {
     return IDOK;
 }
 
+bool QtSelectWorkformPrompt::SelectWorkform(const CString&, std::int16_t& workform) {
+    CString title;
+    return RunSelectWorkformDialog(QApplication::activeWindow(), title, workform);
+}
+
 void InstallInterchangeDialogs() {
     static QtChooseWorkformPrompt choose;
     static QtUpdateJournalFieldsPrompt journal;
     SetChooseWorkformPrompt(&choose);
     SetUpdateJournalFieldsPrompt(&journal);
+    static QtSelectWorkformPrompt select;
+    SetSelectWorkformPrompt(&select);
     InstallExportMarkedRecordsSheet();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "interchange/delimited_import.h"
+#include "interchange/punctuation_file.h"
 #include "interchange/previous_version_workforms.h"
 
 class QComboBox;
@@ -58,6 +59,13 @@ public:
     std::function<int(CUpdateJournalFieldsDlg&)> TEST_exec;
 };
 
-// Installs both prompts and the sheet of Export Marked Records (once; for
+// Select Workform (3100) for a workform name of a punctuation file that is
+// not found: the chosen entry's own number.
+class QtSelectWorkformPrompt : public ISelectWorkformPrompt {
+public:
+    bool SelectWorkform(const CString& name, std::int16_t& workform) override;
+};
+
+// Installs the prompts and the sheet of Export Marked Records (once; for
 // the program's life).
 void InstallInterchangeDialogs();

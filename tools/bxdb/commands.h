@@ -15,6 +15,7 @@ int HeaderCommand(const Args& args, std::ostream& out, std::ostream& err);
 int CheckCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Output style files: dump, make and resave (style_command.cpp).
 int StyleCommand(const Args& args, std::ostream& out, std::ostream& err);
+int ConvertBncCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Term and journal lists: import, export and lookup (list_command.cpp).
 int ListCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Record list data: write and read the clipboard's payload of records

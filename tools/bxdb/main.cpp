@@ -69,6 +69,9 @@ const Command kCommands[] = {
     {"format", bxdb::FormatCommand, "format FILE STYLE.bos [--out PATH] [--utf8]  every record through the style as plain text"},
     {"style", bxdb::StyleCommand,
      "style dump FILE.bos | make TEXT OUT.bos | resave IN.bos OUT.bos  output styles in their text form"},
+    {"convert-bnc", bxdb::ConvertBncCommand,
+     "convert-bnc IN.bnc OUT.bos [--workform NAME=NUMBER]...  a previous-version punctuation file as an output\n"
+     "  style: in-text TEXT, section N TEXT per section, converted K sections"},
     {"list", bxdb::ListCommand,
      "list import LIST.bjl TEXT [--term] [--dos] [--replace yes|no|cancel] | export LIST.bjl OUT.txt |\n"
      "    lookup LIST.bjl TEXT  term and journal lists: import and export of text, lookups"},
