@@ -12,12 +12,14 @@
 #include "formatting/output_style_doc.h"
 #include "formatting/ui/output_style_view.h"
 #include "framework/ui/application_window.h"
+#include "interchange/file_conversion.h"
 #include "interchange/list_doc.h"
 #include "interchange/ui/list_windows.h"
 #include "interchange/ui/url_frame.h"
 #include "interchange/previous_version_workforms.h"
 #include "interchange/ui/automation_bus.h"
 #include "interchange/ui/interchange_dialogs.h"
+#include "interchange/ui/list_type_dialog.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
 #include "records/database_conversion.h"
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
         InstallPreviousVersionWorkforms();
         InstallInterchangeDialogs();
         InstallDatabaseConverters(app);
+        // The conversions of the other previous-version files and Convert
+        // File (after the database's, which they call for databases).
+        InstallFileConverters(app);
+        InstallListTypeDialog();
         // Configure Bibliography and Configure Copy Special.
         InstallBibliographySheets();
         // The record lists' bibliography preview and printing.

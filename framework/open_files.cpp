@@ -35,7 +35,8 @@ BEGIN_MESSAGE_MAP(CBibrexApp, CWinApp)
     ON_COMMAND(ID_IMPORT_TEXT_FILE, &CBibrexApp::OnImportTextFile)
     ON_COMMAND(ID_REBUILD_DATABASE, &CBibrexApp::OnRebuildDatabase)
     ON_UPDATE_COMMAND_UI(ID_REBUILD_DATABASE, &CBibrexApp::OnUpdateRebuildDatabase)
-    ON_UPDATE_COMMAND_UI(ID_CONVERT_FILE, &CBibrexApp::OnUpdateNotYetAvailable)
+    ON_COMMAND(ID_CONVERT_FILE, &CBibrexApp::OnConvertFile)
+    ON_UPDATE_COMMAND_UI(ID_CONVERT_FILE, &CBibrexApp::OnUpdateConvertFile)
     ON_UPDATE_COMMAND_UI(ID_OPTIONS, &CBibrexApp::OnUpdateNotYetAvailable)
     ON_UPDATE_COMMAND_UI(ID_TECHNICAL_SUPPORT, &CBibrexApp::OnUpdateNotYetAvailable)
 END_MESSAGE_MAP()
@@ -45,6 +46,13 @@ namespace {
 constexpr UINT kDeletePromptMessage = 4131;
 constexpr UINT kDeleteFileTitle = 5167;
 constexpr UINT kOpenImportFileTitle = 5168;
+constexpr UINT kUnknownFormatMessage = 5208;
+constexpr UINT kConvertFileTitle = 5339;
+// Multiple selection, hide read-only, ask before overwriting.
+constexpr DWORD kConvertFileFlags = OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;  // 0x0206
+constexpr const char* kConvertFileFilter =
+    "Databases (*.dat)|*.dat|Output Styles (*.out;*.bnc)|*.out;*.bnc|Term/Journal Lists (*.lst)|*.lst|"
+    "Workforms (*.frm)|*.frm|All Files (*.*)|*.*||";
 constexpr DWORD kOpenFlags = OFN_SHAREAWARE | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT;  // 0x5200
 constexpr DWORD kDeleteFlags = kOpenFlags | OFN_HIDEREADONLY;                            // 0x5204
 constexpr const char* kOldFilePatterns = ";*.dat;*.out;*.bnc;*.lst;*.frm";
@@ -184,18 +192,27 @@ CDocument* CBibrexApp::OpenDocumentFile(const CString& path) {
         }
         // The probe stays quiet about a file it cannot open: the open below
         // reports it, once.
-        std::uint16_t kind = 0, version = 0;
-        if (m_converters.convertOldVersion && IsOldVersionFile(full, kind, version, false))
-            return m_converters.convertOldVersion(full, kind, version);
-        if (m_converters.isLegacyDatabase && m_converters.convertLegacyDatabase && m_converters.isLegacyDatabase(full))
-            return m_converters.convertLegacyDatabase(full);
-        if (m_converters.convertOldPunctuation && EqualNoCaseAscii(CPathParts(full).m_ext, ".bnc"))
-            return m_converters.convertOldPunctuation(full);
+        bool recognised = false;
+        CDocument* converted = ConvertPreviousVersionFile(full, false, recognised);
+        if (recognised) return converted;
         return CWinApp::OpenDocumentFile(full);
     } catch (...) {
         ReportCurrentException();
         return nullptr;
     }
+}
+
+CDocument* CBibrexApp::ConvertPreviousVersionFile(const CString& path, bool bReportErrors, bool& recognised) {
+    recognised = true;
+    std::uint16_t kind = 0, version = 0;
+    if (m_converters.convertOldVersion && IsOldVersionFile(path, kind, version, bReportErrors))
+        return m_converters.convertOldVersion(path, kind, version);
+    if (m_converters.isLegacyDatabase && m_converters.convertLegacyDatabase && m_converters.isLegacyDatabase(path))
+        return m_converters.convertLegacyDatabase(path);
+    if (m_converters.convertOldPunctuation && EqualNoCaseAscii(CPathParts(path).m_ext, ".bnc"))
+        return m_converters.convertOldPunctuation(path);
+    recognised = false;
+    return nullptr;
 }
 
 CDocument* CBibrexApp::OpenDocumentFileWithTemplate(const char* lpszPath, UINT nOpenFlags,
@@ -392,6 +409,23 @@ BOOL CBibrexApp::DeleteFileWithPrompt(const CString& path) {
     return FALSE;
 }
 
+BOOL CBibrexApp::ConvertFile(const CString& path) {
+    try {
+        bool recognised = false;
+        CDocument* converted = ConvertPreviousVersionFile(path, true, recognised);
+        if (!recognised && m_converters.isOldList && m_converters.convertOldList && m_converters.isOldList(path)) {
+            recognised = true;
+            converted = m_converters.convertOldList(path);
+        }
+        if (recognised) return converted != nullptr ? TRUE : FALSE;
+        AfxMessageBox(FormatMessageId(kUnknownFormatMessage, FromUtf8(path)), MB_OK | MB_ICONEXCLAMATION,
+                      kUnknownFormatMessage);
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return FALSE;
+}
+
 void CBibrexApp::UpdateWorkformWindows() {
     if (m_pDatabaseTemplate != nullptr) m_pDatabaseTemplate->UpdateAllDocuments(nullptr, 0, nullptr);
     UpdateAllRecordDocuments(nullptr, 0, nullptr);
@@ -434,6 +468,31 @@ void CBibrexApp::OnRebuildDatabase() {
     } catch (...) {
         ReportCurrentException();
     }
+}
+
+void CBibrexApp::OnConvertFile() {
+    // The two settings live only while the command runs: each is read when
+    // the command starts and written when it changed.
+    CIntSetting initialType("Directories", "Initial Convert Type", 1);
+    CStringSetting initialPath("Directories", "Initial Convert Path", "");
+    CFileDialog dlg(TRUE, {}, {}, kConvertFileFlags, kConvertFileFilter);
+    dlg.m_strTitle = LoadStringResource(kConvertFileTitle);
+    dlg.m_nFilterIndex = initialType.Get();
+    dlg.m_strInitialDir = ProfileTextToPath(initialPath.Get());
+    if (dlg.DoModal() != IDOK) return;
+    initialType.Set(dlg.m_nFilterIndex);
+    // Where the dialog ended: the folder of the chosen files.
+    initialPath.Set(PathToProfileText(CPathParts(dlg.GetPathName()).GetFolder()));
+    const CStringArray paths = dlg.GetPathNames();
+    for (const CString& path : paths) {
+        if (!ConvertFile(path)) break;
+    }
+}
+
+void CBibrexApp::OnUpdateConvertFile(CCmdUI* pCmdUI) {
+    const bool any = m_converters.convertOldVersion || m_converters.convertLegacyDatabase ||
+                     m_converters.convertOldPunctuation || m_converters.convertOldList;
+    pCmdUI->Enable(any ? TRUE : FALSE);
 }
 
 void CBibrexApp::OnUpdateRebuildDatabase(CCmdUI* pCmdUI) { pCmdUI->Enable(m_converters.rebuildDatabase ? TRUE : FALSE); }

@@ -13,9 +13,9 @@
 //   - the file prompts with their remembered folders ("Initial ... Path"
 //     settings of "Directories");
 //   - the commands it handles itself: Open, Delete, Import Text File,
-//     Rebuild Database (once the records module gave it its converter);
-//     Convert File, Options and Technical Support stay disabled until the
-//     parts that do their work are there.
+//     Rebuild Database (once the records module gave it its converter),
+//     Convert File (once a converter is installed); Options and Technical
+//     Support stay disabled until the parts that do their work are there.
 //
 // The window layer derives its application from this class and adds the
 // main frame, the start-up sequence around it and the message loop.
@@ -61,6 +61,10 @@ struct CFileConverters {
     std::function<bool(const CString& path)> isLegacyDatabase;
     std::function<CDocument*(const CString& path)> convertLegacyDatabase;
     std::function<CDocument*(const CString& path)> convertOldPunctuation;
+    // Text lists of the previous version (".lst" without the common
+    // header): reached only through Convert File.
+    std::function<bool(const CString& path)> isOldList;
+    std::function<CDocument*(const CString& path)> convertOldList;
     // Rebuild Database on the chosen file (the command is enabled while it
     // is set).
     std::function<CDocument*(const CString& path)> rebuildDatabase;
@@ -131,6 +135,11 @@ public:
     // Opens a text file for import into a database: the given file when it
     // exists, else one the user picks ("Open Import File").
     void ImportTextFile(const CString& textPath, const CString& databasePath);
+    // Converts one file of the previous version: the first converter that
+    // recognises it (old paged file, non-paged database, punctuation file,
+    // text list) converts it and TRUE is returned when it gave a document.
+    // None: message 5208 and FALSE.
+    BOOL ConvertFile(const CString& path);
     // Asks 4131, then closes the file's document and deletes the file (and
     // a database's key file). A file in use is not deleted: the failure is
     // reported. TRUE when deleted.
@@ -150,6 +159,12 @@ public:
     void OnRebuildDatabase();
     void OnUpdateRebuildDatabase(CCmdUI* pCmdUI);
     void OnUpdateNotYetAvailable(CCmdUI* pCmdUI);
+    // Convert File: the chosen files converted in order, stopping at the
+    // first that gives no document. The dialog starts with the filter and
+    // folder of the last time ("Initial Convert Type", "Initial Convert
+    // Path" of "Directories").
+    void OnConvertFile();
+    void OnUpdateConvertFile(CCmdUI* pCmdUI);
 
     CFileDocTemplate* m_pDatabaseTemplate = nullptr;
     CFileDocTemplate* m_pOutputStyleTemplate = nullptr;
@@ -159,6 +174,13 @@ public:
     CMultiDocTemplate* m_pImportFileTemplate = nullptr;
 
     CFileConverters m_converters;
+
+private:
+    // The converters the generic open and Convert File share, in their
+    // order: a previous-version paged file, a non-paged database, a
+    // punctuation file. recognised tells whether one of them took the file;
+    // the result is its document (nullptr when declined or failed).
+    CDocument* ConvertPreviousVersionFile(const CString& path, bool bReportErrors, bool& recognised);
 };
 
 // The application's document manager: it writes the documents open at exit

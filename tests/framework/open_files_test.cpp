@@ -440,12 +440,83 @@ TEST_F(OpenFilesTest, TheStandardWorkformsLoadFromTheProgramsFormsFolder) {
 }
 
 TEST_F(OpenFilesTest, CommandsOfLaterPartsAreDisabled) {
-    for (UINT id : {ID_CONVERT_FILE, ID_OPTIONS, ID_TECHNICAL_SUPPORT}) {
+    for (UINT id : {ID_OPTIONS, ID_TECHNICAL_SUPPORT}) {
         CCmdUI cmd(id);
         EXPECT_TRUE(app->OnUpdateCommand(&cmd));
         EXPECT_FALSE(cmd.m_bEnabled) << id;
         EXPECT_FALSE(app->HasCommand(id));
     }
+}
+
+TEST_F(OpenFilesTest, ConvertFileTriesTheConvertersInOrderAndReportsAnUnknownFile) {
+    CCmdUI before(ID_CONVERT_FILE);
+    EXPECT_TRUE(app->OnUpdateCommand(&before));
+    EXPECT_FALSE(before.m_bEnabled) << "nothing converts yet";
+
+    // An old paged style (kind 0x8005, version 1023) and three files
+    // recognised by name only.
+    const CString oldStyle = File("old.out");
+    {
+        std::vector<BYTE> header(16, 0);
+        const std::uint32_t magic[2] = {0x005CF4B4, 0x009AC10C};
+        for (int i = 0; i < 2; ++i)
+            for (int b = 0; b < 4; ++b) header[i * 4 + b] = static_cast<BYTE>(magic[i] >> (8 * b));
+        header[12] = 0x05, header[13] = 0x80, header[14] = 1023 & 0xFF, header[15] = 1023 >> 8;
+        CFile f(oldStyle, CFile::modeCreate | CFile::modeWrite);
+        f.Write(header.data(), 16);
+    }
+    for (const char* name : {"p.BNC", "l.lst", "other.txt", "legacy.dat"}) {
+        CFile f(File(name), CFile::modeCreate | CFile::modeWrite);
+        f.Write("x", 1);
+    }
+    std::vector<CString> calls;
+    CWorkformDoc done;  // the document a converter gives back
+    const auto give = [&](const char* what, bool ok) {
+        return [&calls, &done, what, ok](const CString& path) -> CDocument* {
+            calls.push_back(CString(what) + " " + CPathParts(path).m_name);
+            return ok ? &done : nullptr;
+        };
+    };
+    app->m_converters.convertOldVersion = [&](const CString& path, std::uint16_t kind, std::uint16_t version) {
+        calls.push_back("old " + CPathParts(path).m_name + " " + std::to_string(kind) + " " + std::to_string(version));
+        return &done;
+    };
+    app->m_converters.isLegacyDatabase = [](const CString& path) { return CPathParts(path).m_ext == ".dat"; };
+    app->m_converters.convertLegacyDatabase = give("legacy", true);
+    app->m_converters.convertOldPunctuation = give("punctuation", false);
+    app->m_converters.isOldList = [](const CString& path) { return CPathParts(path).m_ext == ".lst"; };
+    app->m_converters.convertOldList = give("list", true);
+    CCmdUI after(ID_CONVERT_FILE);
+    EXPECT_TRUE(app->OnUpdateCommand(&after));
+    EXPECT_TRUE(after.m_bEnabled);
+
+    struct Case {
+        const char* name;
+        BOOL result;
+        const char* call;  // "" none
+    };
+    const Case cases[] = {
+        {"old.out", TRUE, "old old 32773 1023"}, {"legacy.dat", TRUE, "legacy legacy"},
+        {"p.BNC", FALSE, "punctuation p"},      {"l.lst", TRUE, "list l"},
+        {"other.txt", FALSE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        ui.messages.Clear();
+        EXPECT_EQ(app->ConvertFile(File(c.name)), c.result);
+        EXPECT_EQ(calls, CString(c.call).empty() ? std::vector<CString>{} : std::vector<CString>{c.call});
+        if (CString(c.call).empty()) {
+            EXPECT_EQ(ui.messages.Single().text,
+                      "The file " + File(c.name) + " contains data in a unknown format and cannot be converted.");
+        } else {
+            EXPECT_TRUE(ui.messages.Messages().empty());
+        }
+    }
+    // The generic open never takes the text list path.
+    calls.clear();
+    app->OpenDocumentFile(File("l.lst"));
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(OpenFilesTest, RebuildDatabaseAsksForTheDatabaseAndHandsItToTheConverter) {

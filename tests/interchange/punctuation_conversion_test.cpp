@@ -103,7 +103,7 @@ TEST_F(PunctuationConversionTest, TheOldFileItselfIsRefusedAndAskedAgain) {
     ui.prompts.QueueCancel();
     EXPECT_EQ(ConvertOldPunctuationFile(old), nullptr);
     EXPECT_EQ(ui.prompts.Requests().size(), 2u);
-    EXPECT_EQ(ui.messages.Texts().back(), old + " is the file being converted: choose another name for the new file.");
+    EXPECT_EQ(ui.messages.Texts().back(), old + " cannot be the new file: it is the file being converted, which stays as it is. Choose another name.");
     EXPECT_EQ(fmttest::ReadAll(old), std::vector<BYTE>(text.begin(), text.end()));
 }
 

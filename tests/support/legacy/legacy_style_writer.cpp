@@ -27,7 +27,7 @@ void WriteFormats(CArchive& ar, std::uint16_t version, CSectionFormats<Sheet>& f
 }
 
 void CheckVersion(std::uint16_t version) {
-    if (version != 1023 && version != 1024) throw std::invalid_argument("legacy styles are 1023 or 1024");
+    if (version < 1022 || version > 1024) throw std::invalid_argument("legacy styles are 1022 to 1024");
 }
 
 }  // namespace

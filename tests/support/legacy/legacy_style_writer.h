@@ -1,11 +1,11 @@
 #pragma once
-// Writes output style files of the older versions 1023 and 1024, for tests
+// Writes output style files of the older versions 1022 to 1024, for tests
 // of the upgrade on open (and for the converters that read older files).
 //
 // Differences from the current layout (1025), as the older programs wrote
 // them:
 //   1024  the in-text section has no sort order byte
-//   1023  no sort order byte; every template section (the in-text one and
+//   1022, 1023  no sort order byte; every template section (the in-text one and
 //         each section image) holds three title records (fields 4, 11, 32)
 //         and then the journal record in its old form: a byte (ignored on
 //         reading), the title case byte, an empty string; the file ends after
