@@ -81,8 +81,8 @@ IListTypePrompt* SetListTypePrompt(IListTypePrompt* impl);
 CDocTemplate* ChooseListTemplate(const std::vector<CDocTemplate*>& templates);
 
 // Gives the application the conversions of every paged kind (the database
-// one through the records module's converter) and of text lists. The
-// punctuation converter is left as it is (its reader installs it).
+// one through the records module's converter), of text lists and of
+// punctuation files (interchange/punctuation_file.h).
 void InstallFileConverters(CBibrexApp& app);
 
 inline constexpr UINT kMsgConvertFile = 5133;
