@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/path_parts.h"
+#include "formatting/output_style_doc.h"
 #include "framework/document_ptr.h"
 #include "framework/file_document.h"
 #include "framework/file_document_template.h"

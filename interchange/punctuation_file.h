@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "formatting/output_style_section.h"
+#include "interchange/file_conversion.h"
 #include "platform/core/file.h"
 #include "platform/core/object.h"
 #include "storage/value/styled_string.h"
@@ -172,10 +173,10 @@ bool ReadPunctuationFile(const CString& path, COutputStyleDoc& doc);
 // declined, cancelled or failed (reported).
 COutputStyleDoc* ConvertOldPunctuationFile(const CString& path);
 
-// Message ids of the conversion.
+// Message ids of the conversion (the refusal of the old file's own name,
+// kMsgNewNameIsOldFile, is the file conversions' own).
 inline constexpr UINT kMsgConvertOldFile = 5133;
 inline constexpr UINT kMsgWorkformNotFound = 5185;
-inline constexpr UINT kMsgNewNameIsOldFile = 4138;
 
 // A styled text as one line of plain ASCII (bxdb convert-bnc and the tests):
 // bytes 0x20-0x7E as they are except "\", "{" and "}" (written "\\", "\{",
