@@ -29,6 +29,7 @@
 #include "platform/core/utf8.h"
 #include "storage/db/workform.h"
 #include "tools/bxdb/commands.h"
+#include "tools/bxdb/quiet_prompts.h"
 
 namespace bxdb {
 
@@ -53,32 +54,6 @@ public:
 
 private:
     ISelectWorkformPrompt* m_previous;
-};
-
-// Keeps the last message, for the error line.
-class QuietMessages : public IMessageBox {
-public:
-    QuietMessages() : m_previous(ui::SetMessageBox(this)) {}
-    ~QuietMessages() override { ui::SetMessageBox(m_previous); }
-    int Show(const CString& text, UINT, UINT) override {
-        last = text;
-        return IDOK;
-    }
-    CString last;
-
-private:
-    IMessageBox* m_previous;
-};
-
-class KeepProperties : public IFileDocumentPrompts {
-public:
-    KeepProperties() : m_previous(ui::SetFileDocumentPrompts(this)) {}
-    ~KeepProperties() override { ui::SetFileDocumentPrompts(m_previous); }
-    bool EditFileProperties(CFilePropertiesData&) override { return true; }
-    bool RunRenameDialog(CRenameFileDlg&) override { return false; }
-
-private:
-    IFileDocumentPrompts* m_previous;
 };
 
 std::string DisplayLine(const CStyledString& stored) {
@@ -113,7 +88,7 @@ int ConvertBncCommand(const Args& args, std::ostream& out, std::ostream& err) {
             return usage();
         select.map[FromUtf8(pair.substr(0, eq))] = static_cast<std::int16_t>(number);
     }
-    QuietMessages messages;
+    LastMessage messages;
     KeepProperties properties;
     const CString in = args[0];
     const CString outPath = args[1];

@@ -21,38 +21,11 @@
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
 #include "tools/bxdb/commands.h"
+#include "tools/bxdb/quiet_prompts.h"
 
 namespace bxdb {
 
 namespace {
-
-// Keeps the last message the document showed, for the error line.
-class LastMessage : public IMessageBox {
-public:
-    LastMessage() : m_previous(ui::SetMessageBox(this)) {}
-    ~LastMessage() override { ui::SetMessageBox(m_previous); }
-    int Show(const CString& text, UINT, UINT) override {
-        last = text;
-        return IDOK;
-    }
-    CString last;
-
-private:
-    IMessageBox* m_previous;
-};
-
-// A first save of a style without a title asks for its properties: the tool
-// takes them as they are.
-class KeepProperties : public IFileDocumentPrompts {
-public:
-    KeepProperties() : m_previous(ui::SetFileDocumentPrompts(this)) {}
-    ~KeepProperties() override { ui::SetFileDocumentPrompts(m_previous); }
-    bool EditFileProperties(CFilePropertiesData&) override { return true; }
-    bool RunRenameDialog(CRenameFileDlg&) override { return false; }
-
-private:
-    IFileDocumentPrompts* m_previous;
-};
 
 int Error(std::ostream& err, const CString& programText) {
     err << "error: " << ToUtf8(programText) << "\n";
