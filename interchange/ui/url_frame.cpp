@@ -292,11 +292,15 @@ bool AskWebPageAddress(CString& url) {
     dialog.setObjectName(QStringLiteral("WebPageAddressDialog"));
     dialog.setWindowTitle(QStringLiteral("Web Page Address"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("&Address of the web page:"), &dialog));
+    auto* label = new QLabel(QStringLiteral("&Address of the web page:"), &dialog);
+    layout->addWidget(label);
     auto* edit = new QLineEdit(&dialog);
     edit->setObjectName(QStringLiteral("WebPageAddress"));
     edit->setMinimumWidth(420);
     layout->addWidget(edit);
+    // The label's "&" is its mnemonic (Alt+A) only with a buddy; without one
+    // it shows as text.
+    label->setBuddy(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +66,8 @@ protected:
         SetWebPageAddressExec([this, ok, replaceWith](QDialog& dialog) {
             auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("WebPageAddress"));
             offered.push_back(edit->text());
+            auto* label = dialog.findChild<QLabel*>();
+            EXPECT_TRUE(label != nullptr && label->buddy() == edit) << "the label's mnemonic needs the edit as buddy";
             if (!replaceWith.isEmpty()) edit->setText(replaceWith);
             auto* buttons = dialog.findChild<QDialogButtonBox*>();
             okEnabled.push_back(buttons->button(QDialogButtonBox::Ok)->isEnabled());
