@@ -22,6 +22,7 @@
 #include "interchange/ui/list_type_dialog.h"
 #include "output/ui/font_table_provider.h"
 #include "output/ui/format_file_dialog.h"
+#include "output/ui/printer_setup.h"
 #include "records/database_conversion.h"
 #include "records/db_document.h"
 #include "records/ui/record_windows.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         InstallSubjectBibliographyWindows();
         // The database window's Copy In-text Citations.
         InstallCopyInTextCitations();
+        // File > Print Setup: the printer later printing starts from.
+        app.SetPrintSetup([](QWidget* parent) { RunPrintSetup(parent); });
         // The automation objects on the session bus (none when it is not
         // reachable or another copy owns the name).
         InstallAutomation(app);

@@ -85,6 +85,8 @@ BEGIN_MESSAGE_MAP(CBibrexWinApp, CBibrexApp)
     ON_COMMAND(cmd::ID_FILE_NEW, &CBibrexWinApp::OnFileNewChoose)
     ON_COMMAND(cmd::ID_OPTIONS, &CBibrexWinApp::OnOptions)
     ON_UPDATE_COMMAND_UI(cmd::ID_OPTIONS, &CBibrexWinApp::OnUpdateOptions)
+    ON_COMMAND(cmd::ID_FILE_PRINT_SETUP, &CBibrexWinApp::OnFilePrintSetup)
+    ON_UPDATE_COMMAND_UI(cmd::ID_FILE_PRINT_SETUP, &CBibrexWinApp::OnUpdateFilePrintSetup)
 END_MESSAGE_MAP()
 
 CBibrexWinApp::CBibrexWinApp(CAppStartOptions options)
@@ -337,6 +339,12 @@ void CBibrexWinApp::OnFileNewChoose() {
 void CBibrexWinApp::OnOptions() { RunOptionsSheet(m_pMainFrame.get(), TEST_options); }
 
 void CBibrexWinApp::OnUpdateOptions(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CBibrexWinApp::OnFilePrintSetup() {
+    if (m_printSetup) m_printSetup(m_pMainFrame.get());
+}
+
+void CBibrexWinApp::OnUpdateFilePrintSetup(CCmdUI* pCmdUI) { pCmdUI->Enable(m_printSetup ? TRUE : FALSE); }
 
 void CBibrexWinApp::UpdateAllRecordDocuments(CView* pSender, long lHint, CObject* pHint) {
     if (m_options.updateRecordDocuments && m_pDatabaseTemplate != nullptr)

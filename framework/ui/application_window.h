@@ -126,6 +126,11 @@ public:
     // Options (33120): the Options sheet (framework/ui/options_pages.h).
     void OnOptions();
     void OnUpdateOptions(CCmdUI* pCmdUI);
+    // Print Setup (57606): the printing layer's dialog, given by
+    // SetPrintSetup; disabled while none is given.
+    void SetPrintSetup(std::function<void(QWidget* parent)> printSetup) { m_printSetup = std::move(printSetup); }
+    void OnFilePrintSetup();
+    void OnUpdateFilePrintSetup(CCmdUI* pCmdUI);
 
 private:
     void CreateSplash();
@@ -136,6 +141,7 @@ private:
     class IdleFilter;
 
     CAppStartOptions m_options;
+    std::function<void(QWidget* parent)> m_printSetup;
     QtUiServices m_services;
     ScopedQtProgress m_progress;
     QtFilePromptScope m_filePrompts;

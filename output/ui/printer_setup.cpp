@@ -3,14 +3,35 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 #include "framework/ui/qt_text.h"
 
 namespace {
 
 constexpr int kVirtualPrinterDpi = 1200;
+
+// What Print Setup chose: the printer's name ("" for the virtual PDF
+// printer), the paper and the orientation.
+struct CPrinterChoice {
+    QString printerName;
+    QPageSize pageSize;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+std::optional<CPrinterChoice>& Choice() {
+    static std::optional<CPrinterChoice> choice;
+    return choice;
+}
+
+void ApplyPaper(QPrinter& printer, const CPrinterChoice& choice) {
+    if (choice.pageSize.isValid()) printer.setPageSize(choice.pageSize);
+    printer.setPageOrientation(choice.orientation);
+}
 
 }  // namespace
 
@@ -36,9 +57,40 @@ std::unique_ptr<QPrinter> CreateDefaultPrinterDC() {
 }
 
 std::unique_ptr<QPrinter> CreateProgramPrinter(const QString& pdfPath) {
-    if (auto printer = CreateDefaultPrinterDC()) return printer;
-    return CreateVirtualPrinter(pdfPath);
+    const std::optional<CPrinterChoice>& choice = Choice();
+    std::unique_ptr<QPrinter> printer;
+    if (choice && !choice->printerName.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(choice->printerName);
+        if (!info.isNull()) {
+            printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            printer->setFullPage(false);
+        }
+    }
+    if (!printer && !(choice && choice->printerName.isEmpty())) printer = CreateDefaultPrinterDC();
+    if (!printer) printer = CreateVirtualPrinter(pdfPath);
+    if (choice) ApplyPaper(*printer, *choice);
+    return printer;
 }
+
+bool RunPrintSetup(QWidget* parent, const PrintSetupExec& exec) {
+    // The dialog's PDF choice writes nowhere until something is printed.
+    std::unique_ptr<QPrinter> printer = CreateProgramPrinter(QString());
+    QPrintDialog dialog(printer.get(), parent);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    const int answer = exec ? exec(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted) return false;
+    CPrinterChoice choice;
+    if (printer->outputFormat() != QPrinter::PdfFormat) choice.printerName = printer->printerName();
+    choice.pageSize = printer->pageLayout().pageSize();
+    choice.orientation = printer->pageLayout().orientation();
+    Choice() = choice;
+    return true;
+}
+
+void ForgetPrinterChoice() { Choice().reset(); }
 
 CPrinterGeometry PrinterGeometryOf(const QPrinter& printer) {
     const int dpi = printer.resolution();

@@ -343,6 +343,25 @@ TEST_F(OptionsFixture, SelectedFieldsCountsTheSelectionAndOkTakesIt) {
 
 class OptionsCommandTest : public apptest::AppTest {};
 
+TEST_F(OptionsCommandTest, PrintSetupIsOnOnlyWithTheDialogOfThePrintingLayerAndRunsItOverTheMainWindow) {
+    Start();
+    CCmdUI state(cmd::ID_FILE_PRINT_SETUP);
+    ASSERT_TRUE(app->OnUpdateCommand(&state));
+    EXPECT_FALSE(state.m_bEnabled);
+    QWidget* parentSeen = nullptr;
+    int runs = 0;
+    app->SetPrintSetup([&](QWidget* parent) {
+        parentSeen = parent;
+        ++runs;
+    });
+    CCmdUI again(cmd::ID_FILE_PRINT_SETUP);
+    ASSERT_TRUE(app->OnUpdateCommand(&again));
+    EXPECT_TRUE(again.m_bEnabled);
+    ASSERT_TRUE(app->OnCommand(cmd::ID_FILE_PRINT_SETUP));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(parentSeen, static_cast<QWidget*>(&Frame()));
+}
+
 TEST_F(OptionsCommandTest, ClearingStatusBarHidesItAtOnceAndTheSettingsAreStored) {
     Start();
     Frame().resize(900, 640);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -69,6 +70,43 @@ TEST(PrinterSetup, TheProgramTakesTheDefaultPrinterElseTheVirtualOne) {
         EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
         EXPECT_EQ(printer->outputFileName(), "/tmp/never-written.pdf");
     }
+}
+
+// Print Setup's choice: later printers start from it; Cancel keeps the one
+// before. On a machine without printers the choice is the PDF printer.
+TEST(PrinterSetup, PrintSetupsChoiceOfPaperAndOrientationReachesLaterPrintersAndCancelKeepsIt) {
+    ForgetPrinterChoice();
+    const bool hasDefault = !QPrinterInfo::defaultPrinter().isNull();
+    auto choose = [hasDefault](QPageSize::PageSizeId size, QPageLayout::Orientation orientation, bool ok) {
+        return RunPrintSetup(nullptr, [&](QPrintDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Setup"));
+            EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+            QPrinter* printer = dialog.printer();
+            printer->setPageSize(QPageSize(size));
+            printer->setPageOrientation(orientation);
+            if (!hasDefault) printer->setOutputFormat(QPrinter::PdfFormat);
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    };
+    ASSERT_TRUE(choose(QPageSize::A4, QPageLayout::Landscape, true));
+    auto printer = CreateProgramPrinter("/tmp/never-written.pdf");
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    if (!hasDefault) {
+        EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(printer->outputFileName(), "/tmp/never-written.pdf");
+        // The virtual printer keeps its whole sheet printable.
+        const CPrinterGeometry g = PrinterGeometryOf(*printer);
+        EXPECT_EQ(g.offsetX, 0);
+        EXPECT_GT(g.physWidth, g.physHeight);
+    }
+    EXPECT_FALSE(choose(QPageSize::Legal, QPageLayout::Portrait, false));
+    printer = CreateProgramPrinter("/tmp/never-written.pdf");
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    ForgetPrinterChoice();
+    printer = CreateProgramPrinter("/tmp/never-written.pdf");
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 }  // namespace
