@@ -1,11 +1,13 @@
 #include "output/ui/printer_setup.h"
 
+#include <QDialogButtonBox>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include <optional>
 
@@ -80,6 +82,9 @@ bool RunPrintSetup(QWidget* parent, const PrintSetupExec& exec) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    // Choosing prints nothing: the dialog's Print button says OK.
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     const int answer = exec ? exec(dialog) : dialog.exec();
     if (answer != QDialog::Accepted) return false;
     CPrinterChoice choice;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QPageLayout>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -81,6 +83,14 @@ TEST(PrinterSetup, PrintSetupsChoiceOfPaperAndOrientationReachesLaterPrintersAnd
         return RunPrintSetup(nullptr, [&](QPrintDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Setup"));
             EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+            int okButtons = 0;
+            for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+                if (QPushButton* button = buttons->button(QDialogButtonBox::Ok)) {
+                    EXPECT_EQ(button->text(), QStringLiteral("OK"));
+                    ++okButtons;
+                }
+            }
+            EXPECT_EQ(okButtons, 1);
             QPrinter* printer = dialog.printer();
             printer->setPageSize(QPageSize(size));
             printer->setPageOrientation(orientation);
