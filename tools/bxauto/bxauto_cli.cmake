@@ -103,6 +103,29 @@ else()
   expect("reference list" "missing" "copied")
 endif()
 
+# Records through the import object into a database it creates: stored with
+# their fields (bxdb reads them back, the text Windows-1252 inside), a
+# duplicate discarded when the client asks and the database setting is on
+# (as it is by default), kept when the client does not ask, a relative path
+# refused.
+set(C ${WORK}/data/c.bdt)
+set(fields --field "1=Müller, K." --field 4=Gamma --field 20=2001)
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --discard-duplicates --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of a duplicate, discarded" "${rc}:${out}" "^0:record id: -1\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of a duplicate, kept" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 --field 1=Other --field 4=Delta
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of another" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database rel.bdt --workform 0 --field 1=X
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record to a relative path" "${rc}:${out}" "^1:error org.freedesktop.DBus.Error.InvalidArgs: ")
+
 # An object handed out to a client goes when that client leaves the bus:
 # gdbus asks for one and exits, and the object is then unknown.
 if(GDBUS)
@@ -135,6 +158,14 @@ if(GDBUS)
 endif()
 
 stop()
+# The program holds its databases while it runs: the added records are read
+# after it has gone. Three records, numbered on from the database's start;
+# "Müller, K." is 10 characters inside (one byte for the u-umlaut).
+execute_process(COMMAND ${BXDB} dump ${C} --records OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("the added records" "${rc}:${out}"
+  "^0:.*\nrecord 0: number 10, workform 0,[^\n]*\n  field 1: \"Müller, K.\"\n    run 10 [^\n]*\n  field 4: \"Gamma\"\n.*  field 20: \"2001\"\n.*\nrecord 2: number 30,[^\n]*\n  field 1: \"Other\"")
+string(FIND "${out}" "record 3:" fourth)
+expect("three records only" "${fourth}" "^-1$")
 get_property(failed GLOBAL PROPERTY bxauto_failed)
 if(NOT failed)
   message("bxauto behaves")
