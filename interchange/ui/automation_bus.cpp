@@ -7,7 +7,9 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QMdiArea>
 #include <QObject>
+#include <QTimer>
 
 #include <deque>
 #include <map>
@@ -147,6 +149,9 @@ private:
 
     QDBusObjectPath HandOut(Kind kind, const QString& client, Handed entry);
     void DropClient(const QString& client);
+    // A program a client started (/Automation) ends once the last object
+    // handed out has gone and no document window is open.
+    void EndWhenUnused();
     DBDocument* ActiveRecordList() const;
 
     CBibrexWinApp& m_app;
@@ -179,6 +184,7 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message) {
         args.Count(0);
         --m_perClient[it->second.owner];
         m_handed.erase(it);  // a bibliography object deletes its file as it goes
+        EndWhenUnused();
         return {};
     }
     switch (it->second.kind) {
@@ -353,6 +359,20 @@ void CAutomationBus::DropClient(const QString& client) {
         it = it->second.owner == client ? m_handed.erase(it) : std::next(it);
     m_perClient.erase(client);
     m_watcher.removeWatchedService(client);
+    EndWhenUnused();
+}
+
+void CAutomationBus::EndWhenUnused() {
+    const CCommandLineInfo& started = m_app.GetCommandLine();
+    if (!started.m_bRunAutomated && !started.m_bRunEmbedded) return;
+    if (!m_handed.empty()) return;
+    // After the reply has gone, and only if nothing has changed meanwhile.
+    QTimer::singleShot(0, &m_watcher, [this] {
+        CMainFrame* frame = m_app.GetMainFrame();
+        if (!m_handed.empty() || m_busy || frame == nullptr) return;
+        if (!frame->MdiArea().subWindowList().isEmpty()) return;
+        frame->close();
+    });
 }
 
 DBDocument* CAutomationBus::ActiveRecordList() const {

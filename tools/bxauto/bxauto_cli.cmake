@@ -43,10 +43,13 @@ macro(stop)
   execute_process(COMMAND kill ${bus_pid})
 endmacro()
 
-# Wait for the name (the program's start-up takes a moment).
+# Wait for the name (the program's start-up takes a moment). A program
+# started with /Automation ends when the last object it handed out goes and
+# no document window is open: the first calls hand out nothing, and the
+# search over a.bdt opens its window before any object is handed out.
 set(ready FALSE)
 foreach(i RANGE 60)
-  execute_process(COMMAND ${BXAUTO} workforms OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  execute_process(COMMAND ${BXAUTO} find "" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(rc EQUAL 0)
     set(ready TRUE)
     break()
@@ -66,8 +69,6 @@ function(expect name output pattern)
   endif()
 endfunction()
 
-expect("workforms" "${out}" "^count: [0-9]+\n")
-
 # A database path that is not absolute is refused before anything opens.
 execute_process(COMMAND ${BXAUTO} find x --database rel.bdt OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("relative path" "${rc}:${out}" "^1:error org.freedesktop.DBus.Error.InvalidArgs: ")
@@ -83,6 +84,8 @@ execute_process(COMMAND ${BXAUTO} find Smith --database ${A} OUTPUT_VARIABLE out
 expect("find" "${rc}:${out}" "^0:more: 0\nmatches: 1\n[0-9]+\t[^\t]*a.bdt\tSmith, J.//Jones, K.\tAlpha\t1997\n$")
 string(REGEX MATCH "\n([0-9]+)\t" id_line "${out}")
 set(id ${CMAKE_MATCH_1})
+execute_process(COMMAND ${BXAUTO} workforms OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("workforms" "${rc}:${out}" "^0:count: [0-9]+\n")
 execute_process(COMMAND ${BXAUTO} cite --database ${A} --id ${id} --options "/pt \"see \""
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("cite" "${rc}:${out}" "^0:marker: {Smith & Jones 1997 #12 /pt \"see \"}\n$")
