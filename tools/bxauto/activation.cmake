@@ -3,12 +3,8 @@
 # which ends once the objects it handed out have gone and no document window
 # is open, and stays while a document window is open. Prints "activation
 # behaves" when every check held.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
-set(ENV{HOME} ${WORK}/home)
-set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
-set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
-set(ENV{QT_QPA_PLATFORM} offscreen)
+include(${CMAKE_CURRENT_LIST_DIR}/private_bus.cmake)
+private_home()
 
 file(READ ${SERVICES}/org.halvern.Bibrex4.service service)
 if(NOT service MATCHES "Name=org.halvern.Bibrex4\nExec=${BIBREX} /Automation\n")
@@ -28,24 +24,8 @@ file(WRITE ${WORK}/session.conf "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DT
   </policy>
 </busconfig>
 ")
-execute_process(COMMAND ${DBUS_DAEMON} --config-file=${WORK}/session.conf --fork --print-address=1 --print-pid=1
-  OUTPUT_VARIABLE bus RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "no private bus: ${rc}")
-endif()
-string(STRIP "${bus}" bus)
-string(REPLACE "\n" ";" bus "${bus}")
-list(GET bus 0 address)
-list(GET bus 1 bus_pid)
-set(ENV{DBUS_SESSION_BUS_ADDRESS} ${address})
+start_private_bus(--config-file=${WORK}/session.conf)
 set(dbus --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus)
-
-function(expect name output pattern)
-  if(NOT "${output}" MATCHES "${pattern}")
-    message(SEND_ERROR "${name}: got [${output}], wanted /${pattern}/")
-    set_property(GLOBAL PROPERTY activation_failed TRUE)
-  endif()
-endfunction()
 
 # The pid of the program owning the name ("" when nothing owns it).
 function(program_pid var)
@@ -103,7 +83,4 @@ foreach(pid ${first} ${second})
   execute_process(COMMAND kill ${pid} OUTPUT_QUIET ERROR_QUIET)
 endforeach()
 execute_process(COMMAND kill ${bus_pid})
-get_property(failed GLOBAL PROPERTY activation_failed)
-if(NOT failed)
-  message("activation behaves")
-endif()
+report_success("activation behaves")

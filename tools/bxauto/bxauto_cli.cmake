@@ -1,12 +1,8 @@
 # Runs the program offscreen on a private session bus and drives it with
 # bxauto: workforms, a search over a database the program creates, a marker,
 # an error reply. Prints "bxauto behaves" when every check held.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
-set(ENV{HOME} ${WORK}/home)
-set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
-set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
-set(ENV{QT_QPA_PLATFORM} offscreen)
+include(${CMAKE_CURRENT_LIST_DIR}/private_bus.cmake)
+private_home()
 
 # Two records to search and cite: workform, record number, then the 45
 # fields (1 author, 4 title, 20 date), tab-separated.
@@ -24,50 +20,11 @@ foreach(db a b)
   endif()
 endforeach()
 
-execute_process(COMMAND ${DBUS_DAEMON} --session --fork --print-address=1 --print-pid=1
-  OUTPUT_VARIABLE bus RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "no private bus: ${rc}")
-endif()
-string(STRIP "${bus}" bus)
-string(REPLACE "\n" ";" bus "${bus}")
-list(GET bus 0 address)
-list(GET bus 1 bus_pid)
-set(ENV{DBUS_SESSION_BUS_ADDRESS} ${address})
-
-execute_process(COMMAND sh -c "exec \"$0\" /Automation >\"$1\" 2>&1 & echo $!" ${BIBREX} ${WORK}/bibrex.log
-  OUTPUT_VARIABLE program_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
-
-macro(stop)
-  execute_process(COMMAND kill ${program_pid})
-  execute_process(COMMAND kill ${bus_pid})
-endmacro()
-
-# Wait for the name (the program's start-up takes a moment). A program
-# started with /Automation ends when the last object it handed out goes and
-# no document window is open: the first calls hand out nothing, and the
-# search over a.bdt opens its window before any object is handed out.
-set(ready FALSE)
-foreach(i RANGE 60)
-  execute_process(COMMAND ${BXAUTO} find "" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(rc EQUAL 0)
-    set(ready TRUE)
-    break()
-  endif()
-  execute_process(COMMAND sleep 0.5)
-endforeach()
-if(NOT ready)
-  file(READ ${WORK}/bibrex.log log)
-  stop()
-  message(FATAL_ERROR "the program did not come up on the bus: ${out}\n${log}")
-endif()
-
-function(expect name output pattern)
-  if(NOT "${output}" MATCHES "${pattern}")
-    message(SEND_ERROR "${name}: got [${output}], wanted /${pattern}/")
-    set_property(GLOBAL PROPERTY bxauto_failed TRUE)
-  endif()
-endfunction()
+# A program started with /Automation ends when the last object it handed
+# out goes and no document window is open: the search over a.bdt opens its
+# window before any object is handed out.
+start_private_bus()
+start_program()
 
 # A database path that is not absolute is refused before anything opens.
 execute_process(COMMAND ${BXAUTO} find x --database rel.bdt OUTPUT_VARIABLE out RESULT_VARIABLE rc)
@@ -169,7 +126,4 @@ expect("the added records" "${rc}:${out}"
   "^0:.*\nrecord 0: number 10, workform 0,[^\n]*\n  field 1: \"Müller, K.\"\n    run 10 [^\n]*\n  field 4: \"Gamma\"\n.*  field 20: \"2001\"\n.*\nrecord 2: number 30,[^\n]*\n  field 1: \"Other\"")
 string(FIND "${out}" "record 3:" fourth)
 expect("three records only" "${fourth}" "^-1$")
-get_property(failed GLOBAL PROPERTY bxauto_failed)
-if(NOT failed)
-  message("bxauto behaves")
-endif()
+report_success("bxauto behaves")
