@@ -38,10 +38,11 @@
 // one client.
 //
 // Caller paths: absolute (else InvalidArgs), made canonical by resolving ".",
-// ".." and repeated separators; a database path ends in ".bdt" (any case) and
-// names a file in an existing folder; a file to be read exists and is not a
-// folder. Checks on the file system go through the installed
-// IFileSystem.
+// ".." and repeated separators, and symbolic links where the file system has
+// them (the whole path, or the folder of a file still to be made); a database
+// path ends in ".bdt" (any case) and names a file in an existing folder; a
+// file to be read exists and is a regular file (no folder, device or pipe).
+// Checks on the file system go through the installed IFileSystem.
 
 #include <cstddef>
 #include <cstdint>
@@ -157,12 +158,11 @@ void CheckImageSize(std::span<const BYTE> image);
 void FinishImage(CArchive& ar, CMemFile& file);
 }  // namespace wire_detail
 
-// Replaces target by the object read from image, or throws and leaves target
-// as it was (see the reading rules above).
+// Steps 1 to 3 of reading into an object the caller keeps aside (a
+// temporary of its own); it throws when the image is not exactly one object.
 template <class T>
-void ReadImage(std::span<const BYTE> image, T& target) {
+void ReadWholeImage(std::span<const BYTE> image, T& temporary) {
     wire_detail::CheckImageSize(image);
-    T temporary;
     CMemFile file(image);
     CArchive ar(&file, CArchive::load);
     if constexpr (std::is_same_v<T, CStyledString>)
@@ -170,6 +170,14 @@ void ReadImage(std::span<const BYTE> image, T& target) {
     else
         temporary.Serialize(ar);
     wire_detail::FinishImage(ar, file);
+}
+
+// Replaces target by the object read from image, or throws and leaves target
+// as it was (see the reading rules above).
+template <class T>
+void ReadImage(std::span<const BYTE> image, T& target) {
+    T temporary;
+    ReadWholeImage(image, temporary);
     target = std::move(temporary);
 }
 
@@ -185,5 +193,5 @@ std::string TextToBus(const CString& text);
 CString CanonicalCallerPath(std::string_view path);
 // A database path: canonical, ".bdt" in any case, its folder exists.
 CString CallerDatabasePath(std::string_view path);
-// A path of a file to be read: canonical, an existing file (not a folder).
+// A path of a file to be read: canonical, an existing regular file.
 CString CallerReadFilePath(std::string_view path);
