@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/option_settings.h"
 #include "citations/citation_label.h"
 #include "citations/citation_options_parser.h"
 #include "citations/citation_search.h"
 #include "citations/citing_run.h"
 #include "formatting/output_style_doc.h"
+#include "interchange/journal_field_remap.h"
 #include "framework/file_document.h"
 #include "framework/open_files.h"
 #include "platform/core/doc_manager.h"
@@ -15,6 +17,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/string_resource.h"
 #include "records/db_document.h"
+#include "records/db_hints.h"
 #include "storage/db/db_record.h"
 #include "storage/db/workform.h"
 
@@ -247,4 +250,67 @@ std::vector<BYTE> CWorkformServerObject::GetWorkform(std::int16_t number) {
 
 std::vector<BYTE> CWorkformServerObject::GetNthWorkform(std::int16_t n) {
     return WorkformImage(Nth(n));
+}
+
+// ---- Import Interface ----------------------------------------------------------------
+
+namespace {
+
+// The record image into record: read into a detached temporary first, so
+// that a truncated image, a bad field index or bytes left over change
+// nothing. The image holds the times, the workform, the record number and
+// the non-empty fields; the record's id stays. An image of the old form
+// holds no times: the record keeps its own.
+void ReadRecordImage(std::span<const BYTE> image, DBRecord& record) {
+    DBRecord temporary;
+    temporary.m_bAutoDelete = false;
+    temporary.SetCreated(record.GetCreated());
+    temporary.SetModified(record.GetModified());
+    ReadWholeImage(image, temporary);
+    record.SetCreated(temporary.GetCreated());
+    record.SetModified(temporary.GetModified());
+    record.SetWorkformID(temporary.GetWorkformID());
+    record.SetRecordNumber(temporary.GetRecordNumber());
+    for (int n = 1; n <= kRecordFieldCount; ++n)
+        if (!temporary.GetField(n).IsEmpty()) record.SetField(n, temporary.GetField(n));
+}
+
+}  // namespace
+
+CImportInterfaceObject::CImportInterfaceObject(DBDocument& database) : m_database(&database) {}
+
+DBDocument& CImportInterfaceObject::GetDatabase() const {
+    return *static_cast<DBDocument*>(m_database.Get());
+}
+
+BOOL CImportInterfaceObject::BeginImport(BOOL discardDuplicates) {
+    DBDocument& doc = GetDatabase();
+    doc.GetDatabase().GetMarkedRecords().RemoveAll();
+    doc.UpdateAllViews(nullptr, kHintMarkedSetChanged);
+    m_bDiscardDuplicates = discardDuplicates;
+    return TRUE;
+}
+
+BOOL CImportInterfaceObject::AddRecord(std::span<const BYTE> image, std::int32_t& recordId) {
+    DBDocument& doc = GetDatabase();
+    DBRecord* record = doc.OpenRecord(-1, FALSE);
+    if (record == nullptr) return FALSE;
+    DBRecordReference hold(record);  // a record not stored closes with it
+    const LONG newNumber = record->GetRecordNumber();
+    ReadRecordImage(image, *record);
+    if (record->GetRecordNumber() == 0) record->SetRecordNumber(newNumber);
+    RemapJournalTitleField(*record, nullptr);
+    DBDatabase& db = doc.GetDatabase();
+    if (m_bDiscardDuplicates && g_DiscardDuplicates.Get() != 0 && db.IsDuplicate(*record)) {
+        recordId = -1;
+        return TRUE;
+    }
+    if (!record->Save(-1, 0)) return FALSE;
+    db.GetMarkedRecords().Add(static_cast<int>(record->GetRecordID()));
+    recordId = record->GetRecordID();
+    return TRUE;
+}
+
+void CImportInterfaceObject::EndImport() {
+    GetDatabase().CommitAfterSave();
 }

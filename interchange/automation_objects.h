@@ -11,6 +11,9 @@
 //                            reference-list file (owned: deleted when a new
 //                            run starts and when the object goes)
 //   CWorkformServerObject    reads the global workform list
+//   CImportInterfaceObject   adds records, given as record images, to one
+//                            database (the tagged transfer component and
+//                            other importers store through it)
 //
 // Errors. A method that fails throws; AutomationDescription gives the text
 // the caller sees: empty for a user exception (the application has told the
@@ -21,6 +24,7 @@
 // The program is single-threaded; these objects are too.
 
 #include <cstdint>
+#include <span>
 
 #include "bibliography/bibliography_settings.h"
 #include "citations/citation_item.h"
@@ -132,4 +136,35 @@ public:
 private:
     static const CWorkform& Nth(std::int16_t n);
     static const CString& FieldName(const CWorkform& workform, std::int16_t field);
+};
+
+// Records added to one database, one image at a time. The object holds a
+// counted reference on the database document for as long as it lives.
+//
+//   BeginImport  empties the marked set (views get hint 0x8001) and stores
+//                whether duplicates are to be discarded
+//   AddRecord    a new record from a DBRecord image (Serialize's form): the
+//                image is read whole or not at all (a bad one throws and
+//                stores nothing); a record number 0 takes the number the new
+//                record was given; the journal-title field is remapped
+//                without a table. With the flag set, the "Discard
+//                Duplicates" setting on and a duplicate in the database's
+//                duplicate index, nothing is stored and the id is -1; else
+//                the record is saved as new (not committed) and marked.
+//   EndImport    commits the database (views get hint 0x8000)
+class CImportInterfaceObject {
+public:
+    explicit CImportInterfaceObject(DBDocument& database);
+
+    BOOL BeginImport(BOOL discardDuplicates);
+    // FALSE when no new record could be opened or its save failed (the
+    // save has reported why); recordId is then left as it was.
+    BOOL AddRecord(std::span<const BYTE> image, std::int32_t& recordId);
+    void EndImport();
+
+    DBDocument& GetDatabase() const;
+
+private:
+    CDocumentPtr m_database;
+    BOOL m_bDiscardDuplicates = FALSE;
 };

@@ -157,12 +157,11 @@ void CheckImageSize(std::span<const BYTE> image);
 void FinishImage(CArchive& ar, CMemFile& file);
 }  // namespace wire_detail
 
-// Replaces target by the object read from image, or throws and leaves target
-// as it was (see the reading rules above).
+// Steps 1 to 3 of reading into an object the caller keeps aside (a
+// temporary of its own); it throws when the image is not exactly one object.
 template <class T>
-void ReadImage(std::span<const BYTE> image, T& target) {
+void ReadWholeImage(std::span<const BYTE> image, T& temporary) {
     wire_detail::CheckImageSize(image);
-    T temporary;
     CMemFile file(image);
     CArchive ar(&file, CArchive::load);
     if constexpr (std::is_same_v<T, CStyledString>)
@@ -170,6 +169,14 @@ void ReadImage(std::span<const BYTE> image, T& target) {
     else
         temporary.Serialize(ar);
     wire_detail::FinishImage(ar, file);
+}
+
+// Replaces target by the object read from image, or throws and leaves target
+// as it was (see the reading rules above).
+template <class T>
+void ReadImage(std::span<const BYTE> image, T& target) {
+    T temporary;
+    ReadWholeImage(image, temporary);
     target = std::move(temporary);
 }
 

@@ -7,7 +7,9 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QMdiArea>
 #include <QObject>
+#include <QTimer>
 
 #include <deque>
 #include <map>
@@ -80,13 +82,14 @@ private:
     QList<QVariant> m_args;
 };
 
-enum class Kind { database, workformServer, bibliography, transfer };
+enum class Kind { database, workformServer, bibliography, import, transfer };
 
 struct Handed {
     Kind kind;
     QString owner;  // the client's unique bus name
     CDocumentPtr database;
     std::unique_ptr<CGenerateBibliographyObject> bibliography;
+    std::unique_ptr<CImportInterfaceObject> import = nullptr;
     // A /TransferTaggedFile/N object: its component, and whether a call on
     // it is waiting for the component's answer.
     bool transferBusy = false;  // before transfer: it outlives the component's last callbacks
@@ -148,11 +151,15 @@ private:
     QList<QVariant> CallBibliography(CGenerateBibliographyObject& object, const QString& member,
                                      const CArguments& args);
     QList<QVariant> CallWorkformServer(const QString& member, const CArguments& args);
+    QList<QVariant> CallImport(CImportInterfaceObject& object, const QString& member, const CArguments& args);
     void CallTransfer(Handed& entry, const QDBusMessage& message, const QDBusConnection& connection,
                       const CArguments& args);
 
     QDBusObjectPath HandOut(Kind kind, const QString& client, Handed entry);
     void DropClient(const QString& client);
+    // A program a client started (/Automation) ends once the last object
+    // handed out has gone and no document window is open.
+    void EndWhenUnused();
     DBDocument* ActiveRecordList() const;
 
     CBibrexWinApp& m_app;
@@ -191,6 +198,7 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message, const QDBu
         args.Count(0);
         --m_perClient[it->second.owner];
         m_handed.erase(it);  // a bibliography object deletes its file as it goes
+        EndWhenUnused();
         return {};
     }
     switch (it->second.kind) {
@@ -198,6 +206,8 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message, const QDBu
             return CallBibliography(*it->second.bibliography, member, args);
         case Kind::workformServer:
             return CallWorkformServer(member, args);
+        case Kind::import:
+            return CallImport(*it->second.import, member, args);
         case Kind::transfer:
             CallTransfer(it->second, message, connection, args);
             return {};
@@ -234,7 +244,7 @@ QList<QVariant> CAutomationBus::CallMatch(const QString& member, const CArgument
 
 QList<QVariant> CAutomationBus::CallApplication(const QString& member, const CArguments& args,
                                                 const QString& client) {
-    if (member == "CreateDatabase" || member == "OpenDatabase") {
+    if (member == "CreateDatabase" || member == "OpenDatabase" || member == "GetImportInterface") {
         args.Count(1);
         const CString path = CallerDatabasePath(args.Path(0));
         if (member == "CreateDatabase") {
@@ -248,6 +258,12 @@ QList<QVariant> CAutomationBus::CallApplication(const QString& member, const CAr
                                                       : (kOpenCreateIfMissing | kOpenForWriting);
         CDocumentPtr db(dynamic_cast<DBDocument*>(m_app.OpenDatabase(path, flags)));
         if (!db) return {QVariant::fromValue(QDBusObjectPath("/"))};
+        if (member == "GetImportInterface") {
+            // The import object holds the database itself.
+            Handed entry{Kind::import, client, {}, nullptr,
+                         std::make_unique<CImportInterfaceObject>(*static_cast<DBDocument*>(db.Get()))};
+            return {QVariant::fromValue(HandOut(Kind::import, client, std::move(entry)))};
+        }
         Handed entry{Kind::database, client, db, nullptr};
         return {QVariant::fromValue(HandOut(Kind::database, client, std::move(entry)))};
     }
@@ -319,6 +335,27 @@ QList<QVariant> CAutomationBus::CallWorkformServer(const QString& member, const 
     Refuse("org.freedesktop.DBus.Error.UnknownMethod", "No such method.");
 }
 
+QList<QVariant> CAutomationBus::CallImport(CImportInterfaceObject& object, const QString& member,
+                                          const CArguments& args) {
+    if (member == "BeginImport") {
+        args.Count(1);
+        return {static_cast<bool>(object.BeginImport(args.Bool(0) ? TRUE : FALSE))};
+    }
+    if (member == "AddRecord") {
+        args.Count(1);
+        const QByteArray image = args.Image(0);
+        std::int32_t id = -1;
+        const BOOL ok = object.AddRecord(FromBus(image), id);
+        return {static_cast<bool>(ok), QVariant::fromValue(static_cast<int>(id))};
+    }
+    if (member == "EndImport") {
+        args.Count(0);
+        object.EndImport();
+        return {};
+    }
+    Refuse("org.freedesktop.DBus.Error.UnknownMethod", "No such method.");
+}
+
 // The proxy's methods forward to the component's of the same name. The
 // handler only starts the call and returns with a delayed reply, so the bus
 // queue goes on serving (the component's AddRecord calls come through it);
@@ -376,6 +413,7 @@ QDBusObjectPath CAutomationBus::HandOut(Kind kind, const QString& client, Handed
         Refuse("org.freedesktop.DBus.Error.LimitsExceeded", "A client holds at most 256 objects.");
     const char* base = kind == Kind::database         ? "/Database/"
                        : kind == Kind::workformServer ? "/WorkformServer/"
+                       : kind == Kind::import         ? "/Import/"
                        : kind == Kind::transfer       ? "/TransferTaggedFile/"
                                                       : "/GenerateBibliography/";
     const QString path = QString::fromLatin1(base) + QString::number(m_nextId++);
@@ -390,6 +428,20 @@ void CAutomationBus::DropClient(const QString& client) {
         it = it->second.owner == client ? m_handed.erase(it) : std::next(it);
     m_perClient.erase(client);
     m_watcher.removeWatchedService(client);
+    EndWhenUnused();
+}
+
+void CAutomationBus::EndWhenUnused() {
+    const CCommandLineInfo& started = m_app.GetCommandLine();
+    if (!started.m_bRunAutomated && !started.m_bRunEmbedded) return;
+    if (!m_handed.empty()) return;
+    // After the reply has gone, and only if nothing has changed meanwhile.
+    QTimer::singleShot(0, &m_watcher, [this] {
+        CMainFrame* frame = m_app.GetMainFrame();
+        if (!m_handed.empty() || m_busy || frame == nullptr) return;
+        if (!frame->MdiArea().subWindowList().isEmpty()) return;
+        frame->close();
+    });
 }
 
 DBDocument* CAutomationBus::ActiveRecordList() const {
@@ -410,6 +462,7 @@ QString CAutomationBus::introspect(const QString& path) const {
     else if (path.startsWith("/GenerateBibliography/")) name = "GenerateBibliography";
     else if (path.startsWith("/WorkformServer/")) name = "WorkformServer";
     else if (path.startsWith("/Database/")) name = "Database";
+    else if (path.startsWith("/Import/")) name = "Import";
     if (name.isEmpty()) return {};
     QFile file(QStringLiteral(":/automation/") + name + QStringLiteral(".xml"));
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -5,9 +5,10 @@
 //   /MatchCitation            shared; Initialize, FindMatchingRecords,
 //                             GetUnformattedCitation, GetMarkedRecords
 //   /Application              CreateDatabase, OpenDatabase (-> /Database/N or
-//                             "/"), GetWorkformServer (-> /WorkformServer/N)
+//                             "/"), GetWorkformServer (-> /WorkformServer/N),
+//                             GetImportInterface (-> /Import/N or "/")
 //   /GenerateBibliography     Create() -> /GenerateBibliography/N
-//   /Database/N, /WorkformServer/N, /GenerateBibliography/N
+//   /Database/N, /WorkformServer/N, /GenerateBibliography/N, /Import/N
 //                             handed out to one client: Release(); they
 //                             answer only that client and go when it leaves
 //                             the bus

@@ -1,12 +1,8 @@
 # Runs the program offscreen on a private session bus and drives it with
 # bxauto: workforms, a search over a database the program creates, a marker,
 # an error reply. Prints "bxauto behaves" when every check held.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
-set(ENV{HOME} ${WORK}/home)
-set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
-set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
-set(ENV{QT_QPA_PLATFORM} offscreen)
+include(${CMAKE_CURRENT_LIST_DIR}/private_bus.cmake)
+private_home()
 
 # Two records to search and cite: workform, record number, then the 45
 # fields (1 author, 4 title, 20 date), tab-separated.
@@ -24,49 +20,11 @@ foreach(db a b)
   endif()
 endforeach()
 
-execute_process(COMMAND ${DBUS_DAEMON} --session --fork --print-address=1 --print-pid=1
-  OUTPUT_VARIABLE bus RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "no private bus: ${rc}")
-endif()
-string(STRIP "${bus}" bus)
-string(REPLACE "\n" ";" bus "${bus}")
-list(GET bus 0 address)
-list(GET bus 1 bus_pid)
-set(ENV{DBUS_SESSION_BUS_ADDRESS} ${address})
-
-execute_process(COMMAND sh -c "exec \"$0\" /Automation >\"$1\" 2>&1 & echo $!" ${BIBREX} ${WORK}/bibrex.log
-  OUTPUT_VARIABLE program_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
-
-macro(stop)
-  execute_process(COMMAND kill ${program_pid})
-  execute_process(COMMAND kill ${bus_pid})
-endmacro()
-
-# Wait for the name (the program's start-up takes a moment).
-set(ready FALSE)
-foreach(i RANGE 60)
-  execute_process(COMMAND ${BXAUTO} workforms OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(rc EQUAL 0)
-    set(ready TRUE)
-    break()
-  endif()
-  execute_process(COMMAND sleep 0.5)
-endforeach()
-if(NOT ready)
-  file(READ ${WORK}/bibrex.log log)
-  stop()
-  message(FATAL_ERROR "the program did not come up on the bus: ${out}\n${log}")
-endif()
-
-function(expect name output pattern)
-  if(NOT "${output}" MATCHES "${pattern}")
-    message(SEND_ERROR "${name}: got [${output}], wanted /${pattern}/")
-    set_property(GLOBAL PROPERTY bxauto_failed TRUE)
-  endif()
-endfunction()
-
-expect("workforms" "${out}" "^count: [0-9]+\n")
+# A program started with /Automation ends when the last object it handed
+# out goes and no document window is open: the search over a.bdt opens its
+# window before any object is handed out.
+start_private_bus()
+start_program()
 
 # A database path that is not absolute is refused before anything opens.
 execute_process(COMMAND ${BXAUTO} find x --database rel.bdt OUTPUT_VARIABLE out RESULT_VARIABLE rc)
@@ -83,6 +41,8 @@ execute_process(COMMAND ${BXAUTO} find Smith --database ${A} OUTPUT_VARIABLE out
 expect("find" "${rc}:${out}" "^0:more: 0\nmatches: 1\n[0-9]+\t[^\t]*a.bdt\tSmith, J.//Jones, K.\tAlpha\t1997\n$")
 string(REGEX MATCH "\n([0-9]+)\t" id_line "${out}")
 set(id ${CMAKE_MATCH_1})
+execute_process(COMMAND ${BXAUTO} workforms OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("workforms" "${rc}:${out}" "^0:count: [0-9]+\n")
 execute_process(COMMAND ${BXAUTO} cite --database ${A} --id ${id} --options "/pt \"see \""
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("cite" "${rc}:${out}" "^0:marker: {Smith & Jones 1997 #12 /pt \"see \"}\n$")
@@ -102,6 +62,29 @@ if(EXISTS ${WORK}/data/list.txt)
 else()
   expect("reference list" "missing" "copied")
 endif()
+
+# Records through the import object into a database it creates: stored with
+# their fields (bxdb reads them back, the text Windows-1252 inside), a
+# duplicate discarded when the client asks and the database setting is on
+# (as it is by default), kept when the client does not ask, a relative path
+# refused.
+set(C ${WORK}/data/c.bdt)
+set(fields --field "1=Müller, K." --field 4=Gamma --field 20=2001)
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --discard-duplicates --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of a duplicate, discarded" "${rc}:${out}" "^0:record id: -1\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 ${fields}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of a duplicate, kept" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database ${C} --workform 0 --field 1=Other --field 4=Delta
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record of another" "${rc}:${out}" "^0:record id: [0-9]+\n$")
+execute_process(COMMAND ${BXAUTO} add-record --database rel.bdt --workform 0 --field 1=X
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("add-record to a relative path" "${rc}:${out}" "^1:error org.freedesktop.DBus.Error.InvalidArgs: ")
 
 # An object handed out to a client goes when that client leaves the bus:
 # gdbus asks for one and exits, and the object is then unknown.
@@ -135,7 +118,12 @@ if(GDBUS)
 endif()
 
 stop()
-get_property(failed GLOBAL PROPERTY bxauto_failed)
-if(NOT failed)
-  message("bxauto behaves")
-endif()
+# The program holds its databases while it runs: the added records are read
+# after it has gone. Three records, numbered on from the database's start;
+# "Müller, K." is 10 characters inside (one byte for the u-umlaut).
+execute_process(COMMAND ${BXDB} dump ${C} --records OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+expect("the added records" "${rc}:${out}"
+  "^0:.*\nrecord 0: number 10, workform 0,[^\n]*\n  field 1: \"Müller, K.\"\n    run 10 [^\n]*\n  field 4: \"Gamma\"\n.*  field 20: \"2001\"\n.*\nrecord 2: number 30,[^\n]*\n  field 1: \"Other\"")
+string(FIND "${out}" "record 3:" fourth)
+expect("three records only" "${fourth}" "^-1$")
+report_success("bxauto behaves")

@@ -9,6 +9,8 @@
 //   bxauto generate --style PATH --kind rtf|wp|html|text --citations FILE [--out FILE]
 //       FILE: "path TAB id TAB joined(0/1) TAB options" a line;
 //       "citation <n>: <text>" (n from 1), "reference list: <n> bytes"
+//   bxauto add-record --database PATH [--discard-duplicates] --workform W --field N=TEXT ...
+//       record id: N (-1 when the record was discarded as a duplicate)
 //   bxauto transfer --file F --format CFG --database PATH
 //       through /TransferTaggedFile: "done"; a step that returns FALSE is
 //       "error step: <step> returned FALSE: <its reason>"
@@ -21,6 +23,7 @@
 #include <QDBusObjectPath>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -31,6 +34,7 @@
 #include "bibliography/bibliography_settings.h"
 #include "interchange/automation_wire.h"
 #include "platform/core/utf8.h"
+#include "storage/db/db_record.h"
 
 namespace {
 
@@ -68,24 +72,45 @@ std::string Plain(const CStyledString& text) {
     return ToUtf8(text.GetText());
 }
 
-// --name value options after the positional arguments.
+// --name value options after the positional arguments (the last value of
+// a repeated name in named, every one in order in repeated); the flags
+// (options without a value) in flags.
 struct Options {
     std::vector<std::string> positional;
     std::map<std::string, std::string> named;
+    std::vector<std::pair<std::string, std::string>> repeated;
+    std::vector<std::string> flags;
     const std::string& Need(const std::string& name) const {
         const auto it = named.find(name);
         if (it == named.end()) Usage("missing --" + name);
         return it->second;
     }
+    std::vector<std::string> All(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const auto& [n, v] : repeated)
+            if (n == name) values.push_back(v);
+        return values;
+    }
+    bool Has(const std::string& flag) const {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    }
 };
+
+const char* const kFlags[] = {"discard-duplicates"};
 
 Options Parse(int argc, char** argv, int first) {
     Options o;
     for (int i = first; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--", 0) == 0) {
+            const std::string name = a.substr(2);
+            if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) {
+                o.flags.push_back(name);
+                continue;
+            }
             if (i + 1 >= argc) Usage("no value for " + a);
-            o.named[a.substr(2)] = argv[++i];
+            o.named[name] = argv[++i];
+            o.repeated.emplace_back(name, o.named[name]);
         } else {
             o.positional.push_back(a);
         }
@@ -195,6 +220,61 @@ void Generate(const Options& o) {
     Call(object, iface, "Release");
 }
 
+// A number given on the command line, within [low, high].
+int Number(const std::string& text, int low, int high, const std::string& what) {
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || n < low || n > high)
+        Usage(what + " must be a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return n;
+}
+
+// The record as the records library stores it: workform W, number 0 (the
+// program gives the next one), the fields given (UTF-8 here, the program's
+// text inside).
+std::vector<BYTE> RecordImage(const Options& o) {
+    DBRecord record;
+    record.m_bAutoDelete = false;
+    record.SetWorkformID(Number(o.Need("workform"), -32768, 32767, "--workform"));
+    record.SetRecordNumber(0);
+    for (const std::string& field : o.All("field")) {
+        const std::size_t eq = field.find('=');
+        if (eq == std::string::npos) Usage("--field N=TEXT");
+        const int n = Number(field.substr(0, eq), 1, kRecordFieldCount, "a field");
+        record.SetField(n, CStyledString(TextFromBus(std::string_view(field).substr(eq + 1))));
+    }
+    return WriteImage(record);
+}
+
+void AddRecord(const Options& o) {
+    if (!o.positional.empty()) Usage("add-record --database PATH [--discard-duplicates] --workform W --field N=TEXT ...");
+    const std::vector<BYTE> image = RecordImage(o);
+    const std::string& database = o.Need("database");
+    const QString iface = QStringLiteral("org.halvern.Bibrex4.Import");
+    const QString object = Call("/Application", "org.halvern.Bibrex4.Application", "GetImportInterface",
+                                {QString::fromStdString(database)})
+                               .value(0).value<QDBusObjectPath>().path();
+    if (object == "/") throw Failure{"open", "the program could not open " + database};
+    int id = -1;
+    try {
+        Call(object, iface, "BeginImport", {o.Has("discard-duplicates")});
+        const auto reply = Call(object, iface, "AddRecord", {Bus(image)});
+        if (!reply.value(0).toBool()) throw Failure{"save", "the program could not store the record"};
+        id = reply.value(1).toInt();
+        Call(object, iface, "EndImport");
+    } catch (...) {
+        Call(object, iface, "Release");
+        throw;
+    }
+    Call(object, iface, "Release");
+    std::printf("record id: %d\n", id);
+}
+
 // Create, the steps in order, ProcessFile until FALSE, EndImport, Release
 // (also on the way out of a failure).
 void Transfer(const Options& o) {
@@ -242,7 +322,7 @@ void Transfer(const Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
-        if (argc < 2) Usage("bxauto workforms|find|cite|generate ...");
+        if (argc < 2) Usage("bxauto workforms|find|cite|generate|add-record ...");
         if (!QDBusConnection::sessionBus().isConnected()) throw Failure{"bus", "no session bus"};
         const std::string command = argv[1];
         const Options o = Parse(argc, argv, 2);
@@ -254,6 +334,8 @@ int main(int argc, char** argv) {
             Cite(o);
         else if (command == "generate")
             Generate(o);
+        else if (command == "add-record")
+            AddRecord(o);
         else if (command == "transfer")
             Transfer(o);
         else
