@@ -21,6 +21,11 @@ namespace {
 
 CString Text(const QString& s) { return FromUtf8(s.toStdString()); }
 
+// A time limit as a message gives it.
+std::string Limit(int milliseconds) {
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s" : std::to_string(milliseconds) + " ms";
+}
+
 unsigned& NameCounter() {
     static unsigned counter = 0;
     return counter;
@@ -95,8 +100,7 @@ void CQtTaggedTransfer::PollName() {
         }
     }
     if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= m_startTimeout)
-        End("The tagged-file transfer component did not appear on the bus within " +
-            std::to_string(m_startTimeout / 1000) + " s.");
+        End("The tagged-file transfer component did not appear on the bus within " + Limit(m_startTimeout) + ".");
 }
 
 void CQtTaggedTransfer::FinishStart(const CString& failure) {
@@ -132,7 +136,7 @@ void CQtTaggedTransfer::CallAsync(const QString& member, const QList<QVariant>& 
             error == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
                     error == QStringLiteral("org.freedesktop.DBus.Error.Timeout")
                 ? "The tagged-file transfer component did not answer " + Text(name) + " within " +
-                      std::to_string(m_callTimeout / 1000) + " s; it was ended."
+                      Limit(m_callTimeout) + "; it was ended."
                 : "The tagged-file transfer component failed in " + Text(name) + ": " + Text(reply.errorMessage());
         End(why);
         callback({}, why);

@@ -58,6 +58,39 @@ if(GDBUS)
   expect("no component is left" "${left}" "^-1$")
 endif()
 
+# A client that leaves during its transfer: its transfer object goes, and
+# with it the component (the name leaves the bus).
+if(GDBUS)
+  string(REPEAT "TY  - JOUR\r\nAU  - Many, A.\r\nTI  - One of many\r\nER  - \r\n" 20000 many)
+  file(WRITE ${WORK}/data/many.txt "${many}")
+  execute_process(COMMAND sh -c "exec \"$0\" transfer --file \"$1\" --format \"$2\" --database \"$3\" >/dev/null 2>&1 & echo $!"
+                  ${BXAUTO} ${WORK}/data/many.txt ${CONFIG} ${WORK}/data/many.bdt
+                  OUTPUT_VARIABLE client_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(seen -1)
+  foreach(i RANGE 100)
+    execute_process(COMMAND ${GDBUS} call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus
+                    --method org.freedesktop.DBus.ListNames OUTPUT_VARIABLE out)
+    string(FIND "${out}" "TaggedTransfer" seen)
+    if(NOT seen EQUAL -1)
+      break()
+    endif()
+    execute_process(COMMAND sleep 0.1)
+  endforeach()
+  expect("a component runs for the client" "${seen}" "^[0-9]+$")
+  execute_process(COMMAND kill -9 ${client_pid})
+  set(left 0)
+  foreach(i RANGE 50)
+    execute_process(COMMAND ${GDBUS} call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus
+                    --method org.freedesktop.DBus.ListNames OUTPUT_VARIABLE out)
+    string(FIND "${out}" "TaggedTransfer" left)
+    if(left EQUAL -1)
+      break()
+    endif()
+    execute_process(COMMAND sleep 0.1)
+  endforeach()
+  expect("the component ends with its client" "${left}" "^-1$")
+endif()
+
 stop()
 # Two records in d.bdt (the third was the first's duplicate), the book's
 # author and title in its monographic fields; one in e.bdt, stored before
@@ -71,4 +104,10 @@ execute_process(COMMAND ${BXDB} dump ${E} --records OUTPUT_VARIABLE out RESULT_V
 expect("the records before the long line" "${rc}:${out}" "^0:.*\nrecord 0: number [0-9]+, workform 1,")
 string(FIND "${out}" "record 1:" second)
 expect("nothing after the long line" "${second}" "^-1$")
+# The client left before its transfer was done (so the check above saw the
+# component end with its client, not with a finished transfer).
+if(GDBUS)
+  execute_process(COMMAND ${BXDB} stats ${WORK}/data/many.bdt OUTPUT_VARIABLE out)
+  expect("the transfer was cut short" "${out}" "^records: ([0-9]|[0-9][0-9]|[0-9][0-9][0-9]|1?[0-9][0-9][0-9][0-9])\n")
+endif()
 report_success("transfer behaves")
