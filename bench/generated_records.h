@@ -6,6 +6,7 @@
 // in one bulk add, or made in memory.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,9 @@
 
 namespace bench {
 
-inline void AddGeneratedRecords(DBDatabase& db, long n, std::uint64_t seed = 42) {
+// adjust (when given) changes record i after the generator has filled it.
+inline void AddGeneratedRecords(DBDatabase& db, long n, std::uint64_t seed = 42,
+                                const std::function<void(DBRecord&, long)>& adjust = {}) {
     DBRecordGenerator generator(seed);
     DBBulkAdd adder(db);
     adder.Begin();
@@ -25,6 +28,7 @@ inline void AddGeneratedRecords(DBDatabase& db, long n, std::uint64_t seed = 42)
         record.m_bAutoDelete = false;
         generator.Fill(record);
         record.SetRecordNumber(static_cast<LONG>(i + 1));
+        if (adjust) adjust(record, i);
         adder.Add(record);
     }
     adder.Commit();

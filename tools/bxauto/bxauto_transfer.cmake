@@ -5,12 +5,6 @@
 # every check held.
 include(${CMAKE_CURRENT_LIST_DIR}/private_bus.cmake)
 private_home()
-# A temporary folder of its own: the program's single-instance socket lives
-# there, so a program another test runs at the same time is not taken for
-# this one.
-file(MAKE_DIRECTORY ${WORK}/tmp)
-set(ENV{TMPDIR} ${WORK}/tmp)
-unset(ENV{XDG_RUNTIME_DIR})
 
 # Three records in the common two-letter format (UTF-8): the third repeats
 # the first and is discarded as its duplicate (the database's setting is on

@@ -2,10 +2,15 @@
 # (bxauto_cli.cmake, activation.cmake, the Python client's test): a private
 # home, the bus, the program with /Automation, and the checks.
 
-# WORK emptied, with a home of its own, and the program offscreen.
+# WORK emptied, with a home of its own, and the program offscreen. The
+# runtime folder is WORK's too: the program's single-instance socket lives
+# there, so a copy another test (or user session) runs is not asked to come
+# forward in place of this one.
 macro(private_home)
   file(REMOVE_RECURSE ${WORK})
-  file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
+  file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data ${WORK}/runtime)
+  file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
   set(ENV{HOME} ${WORK}/home)
   set(ENV{XDG_CONFIG_HOME} ${WORK}/home/config)
   set(ENV{XDG_DATA_HOME} ${WORK}/home/data)
