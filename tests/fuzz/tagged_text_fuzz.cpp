@@ -6,6 +6,7 @@
 //   - records start on increasing lines, and progress never passes the input
 //     and reaches its end when no error stopped the reader.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // what a description may say, how lines become records, and the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
