@@ -12,7 +12,9 @@
 //                                 by a first, untimed search)
 //       automation/add_record     BeginImport, --adds=N (10,000) AddRecord
 //                                 calls of generated records and EndImport,
-//                                 into a new database each run
+//                                 into a new database each run, each call
+//                                 waiting for its reply
+//       automation/add_record_pipelined  the same with 32 calls in flight
 //       delimited/import          the same records as a Tab file (all
 //                                 fields) through ImportDelimitedFile into a
 //                                 new database, in this process, beside it
@@ -30,11 +32,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -252,24 +256,45 @@ void BM_Find(benchmark::State& state) {
     if (hits != static_cast<std::size_t>(kSearchHits)) state.SkipWithError("the search did not give 200 hits");
 }
 
-void BM_AddRecord(benchmark::State& state) {
+// Whether an AddRecord reply stored its record.
+bool Stored(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool() &&
+           reply.arguments().value(1).toInt() >= 0;
+}
+
+// window: the calls a client keeps in flight (1: each waits for its reply,
+// as a simple client does; more: the program serves them one after the
+// other while the client sends on).
+void BM_AddRecord(benchmark::State& state, std::size_t window) {
+    const std::string name = window == 1 ? "automation/add_record" : "automation/add_record_pipelined";
     int run = 0;
     for (auto _ : state) {
-        const std::string path = g_folder + "/import" + std::to_string(run++) + ".bdt";
+        const std::string path = g_folder + "/" + (window == 1 ? "import" : "piped") + std::to_string(run++) + ".bdt";
         const auto t0 = Clock::now();
         const QString import = ObjectOf(Call("/Application", "org.halvern.Bibrex4.Application", "GetImportInterface",
                                              {QString::fromStdString(path)}));
         Call(import, "org.halvern.Bibrex4.Import", "BeginImport", {false});
         long stored = 0;
+        std::deque<QDBusPendingCall> flying;
         for (const std::vector<BYTE>& image : g_images) {
-            const auto reply = Call(import, "org.halvern.Bibrex4.Import", "AddRecord", {ToBus(image)});
-            stored += reply.value(0).toBool() && reply.value(1).toInt() >= 0 ? 1 : 0;
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, import, QStringLiteral("org.halvern.Bibrex4.Import"),
+                                                               QStringLiteral("AddRecord"));
+            call.setArguments({ToBus(image)});
+            flying.push_back(Bus().asyncCall(call, 120000));
+            if (flying.size() < window) continue;
+            flying.front().waitForFinished();
+            stored += Stored(flying.front().reply()) ? 1 : 0;
+            flying.pop_front();
+        }
+        for (QDBusPendingCall& pending : flying) {
+            pending.waitForFinished();
+            stored += Stored(pending.reply()) ? 1 : 0;
         }
         Call(import, "org.halvern.Bibrex4.Import", "EndImport");
         const double s = Seconds(t0);
         Call(import, "org.halvern.Bibrex4.Import", "Release");
         state.SetIterationTime(s);
-        Record("automation/add_record", s);
+        Record(name, s);
         if (stored != g_adds) state.SkipWithError("not every record was stored");
     }
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(g_adds), benchmark::Counter::kIsIterationInvariantRate);
@@ -345,15 +370,16 @@ void PrintBudgets() {
         const double ms = g_best["automation/find_200"] * 1000;
         std::printf("  %-34s %11.2f ms %11s ms  %s\n", "FindMatchingRecords, 200 hits", ms, "< 50", verdict(ms < 50));
     }
-    if (g_best.count("automation/add_record")) {
-        const double rate = static_cast<double>(g_adds) / g_best["automation/add_record"];
-        std::printf("  %-34s %9.0f rec/s %9s rec/s  %s\n", "AddRecord", rate, ">= 2000", verdict(rate >= 2000));
-        if (g_best.count("delimited/import")) {
-            const double delimited = static_cast<double>(g_adds) / g_best["delimited/import"];
-            std::printf("  %-34s %9.0f rec/s %15s  ratio AddRecord / delimited %.2fx\n", "delimited import, same records",
-                        delimited, "", rate / delimited);
-        }
+    const double delimited = g_best.count("delimited/import") ? static_cast<double>(g_adds) / g_best["delimited/import"] : 0;
+    for (const char* workload : {"automation/add_record", "automation/add_record_pipelined"}) {
+        if (!g_best.count(workload)) continue;
+        const double rate = static_cast<double>(g_adds) / g_best[workload];
+        std::printf("  %-34s %9.0f rec/s %9s rec/s  %s", workload + 11, rate, ">= 2000", verdict(rate >= 2000));
+        if (delimited > 0) std::printf("  (%.2fx the delimited import)", rate / delimited);
+        std::printf("\n");
     }
+    if (delimited > 0)
+        std::printf("  %-34s %9.0f rec/s\n", "delimited import, same records", delimited);
     if (g_best.count("automation/cite_1000")) {
         const double ms = g_best["automation/cite_1000"] * 1000;
         std::printf("  %-34s %11.1f ms %11s ms  %s\n", "1,000 citations added and generated", ms, "< 1000",
@@ -400,7 +426,9 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
                 benchmark::RegisterBenchmark("automation/find_200", BM_Find)
                     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-                benchmark::RegisterBenchmark("automation/add_record", BM_AddRecord)
+                benchmark::RegisterBenchmark("automation/add_record", BM_AddRecord, std::size_t{1})
+                    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+                benchmark::RegisterBenchmark("automation/add_record_pipelined", BM_AddRecord, std::size_t{32})
                     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
                 benchmark::RegisterBenchmark("delimited/import", BM_DelimitedImport)
                     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

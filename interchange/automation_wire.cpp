@@ -125,6 +125,39 @@ std::string TextToBus(const CString& text) {
     return ToUtf8(text);
 }
 
+namespace {
+
+// path's folder resolved and its last name kept (a file still to be made);
+// false when the folder does not resolve or the last name is "." or "..".
+bool ResolveFolderOf(std::string_view path, CString& resolved) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const CString folder = slash == 0 ? CString("/") : CString(path.substr(0, slash));
+    if (GetFileSystem().ResolvePath(folder, resolved) != 0) return false;
+    if (resolved != "/") resolved += '/';
+    resolved.append(name);
+    return true;
+}
+
+// The given path with its symbolic links resolved as the kernel resolves
+// them (a ".." after a link goes up from the link's target): the whole path
+// when it names something, else its folder with its last name kept (a
+// database still to be made); when the given path does not resolve (a
+// missing folder before ".."), the lexical form resolved the same way; the
+// lexical form itself on a file system without links or when its folder is
+// missing (the callers' checks refuse that).
+CString ResolveLinks(std::string_view given, const CString& lexical) {
+    CString resolved;
+    if (GetFileSystem().ResolvePath(CString(given), resolved) == 0) return resolved;
+    if (ResolveFolderOf(given, resolved)) return resolved;
+    if (GetFileSystem().ResolvePath(lexical, resolved) == 0) return resolved;
+    if (ResolveFolderOf(lexical, resolved)) return resolved;
+    return lexical;
+}
+
+}  // namespace
+
 CString CanonicalCallerPath(std::string_view path) {
     if (path.size() > kMaxPathBytes)
         CAutomationArgException::Throw(CAutomationArgException::limitsExceeded,
@@ -152,7 +185,7 @@ CString CanonicalCallerPath(std::string_view path) {
         canonical.append(part);
     }
     if (canonical.empty()) canonical = "/";
-    return canonical;
+    return ResolveLinks(path, canonical);
 }
 
 CString CallerDatabasePath(std::string_view path) {
@@ -179,7 +212,10 @@ CString CallerDatabasePath(std::string_view path) {
 CString CallerReadFilePath(std::string_view path) {
     CString canonical = CanonicalCallerPath(path);
     FileInfo info;
-    if (GetFileSystem().Stat(canonical, info) != 0 || !info.bExists || info.bDirectory)
-        CAutomationArgException::Throw(CAutomationArgException::invalidArgs, "The file does not exist.");
+    // A folder, a device or a pipe is refused: reading one could block the
+    // program or never end.
+    if (GetFileSystem().Stat(canonical, info) != 0 || !info.bExists || !info.bRegular)
+        CAutomationArgException::Throw(CAutomationArgException::invalidArgs,
+                                       "The file does not exist or is not a regular file.");
     return canonical;
 }

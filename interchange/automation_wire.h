@@ -38,10 +38,11 @@
 // one client.
 //
 // Caller paths: absolute (else InvalidArgs), made canonical by resolving ".",
-// ".." and repeated separators; a database path ends in ".bdt" (any case) and
-// names a file in an existing folder; a file to be read exists and is not a
-// folder. Checks on the file system go through the installed
-// IFileSystem.
+// ".." and repeated separators, and symbolic links where the file system has
+// them (the whole path, or the folder of a file still to be made); a database
+// path ends in ".bdt" (any case) and names a file in an existing folder; a
+// file to be read exists and is a regular file (no folder, device or pipe).
+// Checks on the file system go through the installed IFileSystem.
 
 #include <cstddef>
 #include <cstdint>
@@ -192,5 +193,5 @@ std::string TextToBus(const CString& text);
 CString CanonicalCallerPath(std::string_view path);
 // A database path: canonical, ".bdt" in any case, its folder exists.
 CString CallerDatabasePath(std::string_view path);
-// A path of a file to be read: canonical, an existing file (not a folder).
+// A path of a file to be read: canonical, an existing regular file.
 CString CallerReadFilePath(std::string_view path);

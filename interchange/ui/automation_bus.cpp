@@ -176,6 +176,12 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message, const QDBu
     const QString path = message.path();
     const QString member = message.member();
     const CArguments args(message);
+    // Every call reaches this object, introspection too: each interface's
+    // description (interchange/automation/*.xml) is answered here.
+    if (member == "Introspect" && message.interface() == "org.freedesktop.DBus.Introspectable") {
+        const QString xml = introspect(path);
+        if (!xml.isEmpty()) return {xml};
+    }
     if (path == "/MatchCitation") return CallMatch(member, args);
     if (path == "/Application") return CallApplication(member, args, message.service());
     if (path == "/GenerateBibliography" && member == "Create") {

@@ -315,6 +315,12 @@ int CFaultFileSystem::Stat(const CString& path, FileInfo& info) {
     return m_base.Stat(path, info);
 }
 
+int CFaultFileSystem::ResolvePath(const CString& path, CString& resolved) {
+    resolved.clear();
+    if (m_bCrashed) return EIO;
+    return m_base.ResolvePath(path, resolved);
+}
+
 int CFaultFileSystem::ListFolder(const CString& path, CStringArray& names) {
     names.clear();
     if (m_bCrashed) return EIO;

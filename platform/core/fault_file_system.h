@@ -81,6 +81,7 @@ public:
     // Traced as "replace FROM TO".
     int ReplaceFile(const CString& from, const CString& to) override;
     int Stat(const CString& path, FileInfo& info) override;
+    int ResolvePath(const CString& path, CString& resolved) override;
     int ListFolder(const CString& path, CStringArray& names) override;
     int MakeFolder(const CString& path, UINT nMode = 0777) override;
     int RemoveFolder(const CString& path) override;

@@ -56,6 +56,11 @@ CString RandomNameSuffix() {
 
 }  // namespace
 
+int IFileSystem::ResolvePath(const CString&, CString& resolved) {
+    resolved.clear();
+    return ENOSYS;
+}
+
 int IFileSystem::MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode, CString& path) {
     path.clear();
     if (prefix.find('/') != CString::npos) return EINVAL;

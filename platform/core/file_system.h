@@ -30,6 +30,7 @@
 struct FileInfo {
     bool bExists = false;
     bool bDirectory = false;
+    bool bRegular = false;        // a plain file: no folder, device, pipe or socket
     std::uint64_t nSize = 0;
     std::int64_t nMtime = 0;      // seconds since 1970-01-01 UTC
     std::int64_t nMtimeNsec = 0;
@@ -112,6 +113,11 @@ public:
     // path; it never opens an existing file. The default picks random names
     // and creates the first one not in use.
     virtual int MakeTempFileIn(const CString& folder, const CString& prefix, UINT nMode, CString& path);
+    // The absolute path of what path names with every symbolic link, ".",
+    // ".." and repeated separator resolved (POSIX realpath); ENOENT when
+    // something on the way is missing. The default (a file system without
+    // links) is ENOSYS: the caller keeps its own path.
+    virtual int ResolvePath(const CString& path, CString& resolved);
 };
 
 // The installed file system (the POSIX one unless another is installed).

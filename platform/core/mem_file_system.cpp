@@ -241,6 +241,7 @@ int CMemFileSystem::Stat(const CString& path, FileInfo& info) {
     const auto it = m_files.find(path);
     if (it == m_files.end()) return ENOENT;
     info.bExists = true;
+    info.bRegular = true;
     info.nSize = it->second->data.size();
     info.nMtime = it->second->mtime;
     info.nMtimeNsec = it->second->mtimeNsec;

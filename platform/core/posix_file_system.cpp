@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
@@ -33,6 +34,7 @@ int Errno() {
 void FillInfo(const struct stat& st, FileInfo& info) {
     info.bExists = true;
     info.bDirectory = S_ISDIR(st.st_mode);
+    info.bRegular = S_ISREG(st.st_mode);
     info.nSize = static_cast<std::uint64_t>(st.st_size);
     info.nMtime = st.st_mtim.tv_sec;
     info.nMtimeNsec = st.st_mtim.tv_nsec;
@@ -271,6 +273,15 @@ public:
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) return Errno();
         FillInfo(st, info);
+        return 0;
+    }
+
+    int ResolvePath(const CString& path, CString& resolved) override {
+        resolved.clear();
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr) return Errno();
+        resolved = real;
+        std::free(real);
         return 0;
     }
 

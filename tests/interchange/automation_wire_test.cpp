@@ -1,7 +1,10 @@
 // The automation wire form: the exact bytes of the exchanged objects, reading
 // an image all-or-nothing, and the argument checks on texts and paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/core/file.h"
 #include "platform/core/file_system.h"
 #include "platform/core/mem_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -207,6 +211,43 @@ TEST_F(CallerPaths, DatabaseAndReadPathsAreCheckedOnTheFileSystem) {
             }
         } catch (const CAutomationArgException& e) {
             EXPECT_EQ(c.result, nullptr) << c.given;
+            EXPECT_EQ(e.m_kind, CAutomationArgException::invalidArgs) << c.given;
+        }
+    }
+}
+
+// On the disk: symbolic links resolved as the kernel resolves them, and a
+// file to read must be a regular file.
+TEST(CallerPathsOnDisk, LinksAreResolvedAndOnlyRegularFilesAreRead) {
+    namespace fs = std::filesystem;
+    bxtest::TempDir dir;
+    const std::string root = fs::canonical(dir.Path()).string();
+    fs::create_directories(root + "/a/b");
+    std::ofstream(root + "/a/b/notes.txt") << "notes";
+    fs::create_directory_symlink(root + "/a/b", root + "/deep");
+    fs::create_symlink(root + "/a/b/notes.txt", root + "/notes-link");
+    ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0600), 0);
+    const struct {
+        std::string given;
+        bool database;
+        std::string result;  // empty: InvalidArgs
+    } cases[] = {
+        {root + "/deep/new.bdt", true, root + "/a/b/new.bdt"},
+        {root + "/deep/../up.bdt", true, root + "/a/up.bdt"},  // not the lexical root + "/up.bdt"
+        // No folder x: the lexical form, its links resolved.
+        {root + "/deep/x/../new.bdt", true, root + "/a/b/new.bdt"},
+        {root + "/notes-link", false, root + "/a/b/notes.txt"},
+        {root + "/deep//./notes.txt", false, root + "/a/b/notes.txt"},
+        {root + "/pipe", false, ""},
+        {"/dev/null", false, ""},
+        {root + "/deep", false, ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            const CString got = c.database ? CallerDatabasePath(c.given) : CallerReadFilePath(c.given);
+            EXPECT_EQ(got, c.result) << c.given;
+        } catch (const CAutomationArgException& e) {
+            EXPECT_EQ(c.result, "") << c.given << ": " << e.m_message;
             EXPECT_EQ(e.m_kind, CAutomationArgException::invalidArgs) << c.given;
         }
     }

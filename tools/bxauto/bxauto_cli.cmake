@@ -101,6 +101,15 @@ if(GDBUS)
   expect("object of a client that left" "${err}" "org.freedesktop.DBus.Error.UnknownObject")
 endif()
 
+# The import objects' interface as introspection gives it.
+if(GDBUS)
+  execute_process(COMMAND ${GDBUS} introspect ${dest} --object-path /Import/1 OUTPUT_VARIABLE out)
+  expect("the import interface" "${out}"
+    "interface org.halvern.Bibrex4.Import .*BeginImport\\(in  b discardDuplicates,[^)]*out b started\\);.*AddRecord\\(in  ay record,[^)]*out b ok,[^)]*out i recordId\\);.*EndImport\\(\\);.*Release\\(\\);")
+  execute_process(COMMAND ${GDBUS} introspect ${dest} --object-path /Application OUTPUT_VARIABLE out)
+  expect("GetImportInterface" "${out}" "GetImportInterface\\(in  s path,[^)]*out o import\\);")
+endif()
+
 execute_process(COMMAND ${BXAUTO} frobnicate OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 expect("usage" "${rc}:${out}" "^1:error usage: ")
 
