@@ -105,18 +105,22 @@ public:
         return true;
     }
 
+    // The object's own part of its description: the interface element.
     QString introspect(const QString& path) const override {
         if (path != QString::fromLatin1(kTaggedTransferPath)) return {};
-        QFile file(QStringLiteral(":/automation/TaggedTransfer.xml"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        // The object's own part of the document: the interface element.
-        const QString xml = QString::fromUtf8(file.readAll());
+        const QString xml = Description();
         const qsizetype from = xml.indexOf("<interface");
         const qsizetype to = xml.lastIndexOf("</interface>");
         return from < 0 || to < 0 ? QString() : xml.mid(from, to - from + 12);
     }
 
 private:
+    // interchange/automation/TaggedTransfer.xml, whole.
+    static QString Description() {
+        QFile file(QStringLiteral(":/automation/TaggedTransfer.xml"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QDBusMessage Serve(const QDBusMessage& message) {
         const QString member = message.member();
         const QList<QVariant> args = message.arguments();
@@ -133,6 +137,9 @@ private:
         auto number = [&](long n) { return message.createReply(QVariant::fromValue(static_cast<int>(n))); };
         const bool none = args.isEmpty();
         bool ok = true;
+        // Every call on the object reaches here, introspection too.
+        if (member == "Introspect" && message.interface() == "org.freedesktop.DBus.Introspectable" && none)
+            return message.createReply(Description());
         if (member == "Initialize" && none) return yes(m_transfer.Initialize());
         if (member == "SetTargetDatabase") {
             const std::string p = path(ok);

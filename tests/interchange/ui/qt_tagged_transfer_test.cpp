@@ -154,6 +154,10 @@ TEST_F(TaggedTransferDriverTest, RecordsGoThroughTheComponentIntoTheDatabase) {
     auto t = Driver();
     ASSERT_TRUE(t->Initialize());
     EXPECT_TRUE(t->BusName().startsWith("org.halvern.Bibrex4.TaggedTransfer.P"));
+    const QDBusMessage description = m_bus->call(QDBusMessage::createMethodCall(
+        t->BusName(), "/TaggedTransfer", "org.freedesktop.DBus.Introspectable", "Introspect"));
+    EXPECT_TRUE(description.arguments().value(0).toString().contains("<method name=\"ProcessFile\">"))
+        << description.errorMessage().toStdString();
     EXPECT_TRUE(t->SetImportFile(file));
     EXPECT_TRUE(t->SetImportFormat(kShippedConfig));
     EXPECT_TRUE(t->SetTargetDatabase(File("target.bdt")));

@@ -84,6 +84,14 @@ TEST_F(TransferProxyTest, ACallWaitingOnTheComponentHoldsNothingElseAndEndsWithI
     // inside its handler would answer these only after Initialize).
     const QString other = Created(second);
     ASSERT_TRUE(other.startsWith("/TransferTaggedFile/"));
+    for (const auto& [path, method] : {std::pair{QStringLiteral("/TransferTaggedFile"), "Create"},
+                                       std::pair{other, "LastError"}}) {
+        QDBusPendingCall call = second.asyncCall(QDBusMessage::createMethodCall(
+            QString::fromLatin1(kAutomationService), path, "org.freedesktop.DBus.Introspectable", "Introspect"));
+        ASSERT_TRUE(apptest::WaitFor([&] { return call.isFinished(); }));
+        EXPECT_TRUE(QDBusPendingReply<QString>(call).value().contains(QStringLiteral("<method name=\"%1\"").arg(method)))
+            << path.toStdString() << ": " << call.error().message().toStdString();
+    }
     const std::pair<const char*, QString> refused[] = {
         {"SetTargetDatabase", QStringLiteral("relative.bdt")},
         {"SetTargetDatabase", QString::fromStdString(dir.File("notes.txt"))},
