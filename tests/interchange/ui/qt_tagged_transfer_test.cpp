@@ -89,7 +89,9 @@ protected:
         ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
         const QByteArray address = m_daemon.readLine().trimmed();
         // The component is started with our environment: its session bus is
-        // the private one.
+        // the private one (the test's own, given back at the end).
+        m_oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString::fromLatin1(address), "tagged"));
         ASSERT_TRUE(m_bus->isConnected());
@@ -106,6 +108,10 @@ protected:
         m_bus.reset();
         m_daemon.kill();
         m_daemon.waitForFinished(2000);
+        if (m_hadAddress)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         CitationTest::TearDown();
     }
 
@@ -139,6 +145,8 @@ protected:
     }
 
     QProcess m_daemon;
+    QByteArray m_oldAddress;
+    bool m_hadAddress = false;
     std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<CImportStandIn> standIn;
     DBDocument* db = nullptr;

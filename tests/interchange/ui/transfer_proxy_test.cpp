@@ -24,8 +24,22 @@ namespace {
 class TransferProxyTest : public apptest::AppTest {
 protected:
     void TearDown() override {
-        QDBusConnection::disconnectFromBus("first");
-        QDBusConnection::disconnectFromBus("second");
+        // The clients leave while the program still runs, and it is told so
+        // before it ends: its bus objects outlive it within this process.
+        QStringList clients;
+        for (const char* name : {"first", "second"}) {
+            const QDBusConnection client(QString::fromLatin1(name));
+            if (client.isConnected()) clients << client.baseService();
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+        }
+        if (app) {
+            apptest::WaitFor([&] {
+                for (const QString& c : clients)
+                    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(c).value()) return false;
+                return true;
+            });
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        }
         SetProgramFolder(apptest::BuildBinFolder());
         AppTest::TearDown();
     }
