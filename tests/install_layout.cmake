@@ -12,7 +12,8 @@ if(NOT result EQUAL 0)
 endif()
 set(root "${STAGE}/usr")
 foreach(path lib/bibrex/bibrex lib/bibrex/Forms/generic.bwf lib/bibrex/Database lib/bibrex/Styles
-             lib/bibrex/Config lib/bibrex/Lists share/applications/bibrex.desktop
+             lib/bibrex/Config/Tagged.cfg lib/bibrex/bibrex-tagged-transfer lib/bibrex/Lists
+             share/applications/bibrex.desktop
              share/icons/hicolor/scalable/apps/bibrex.svg share/mime/packages/bibrex-database.xml)
   if(NOT EXISTS "${root}/${path}")
     message(FATAL_ERROR "not installed: ${path}")

@@ -24,6 +24,7 @@
 #include "framework/ui/mdi_child_frame.h"
 #include "interchange/automation_objects.h"
 #include "interchange/automation_wire.h"
+#include "interchange/ui/qt_tagged_transfer.h"
 #include "platform/core/file_system.h"
 #include "platform/core/ui_services.h"
 #include "platform/core/utf8.h"
@@ -81,7 +82,7 @@ private:
     QList<QVariant> m_args;
 };
 
-enum class Kind { database, workformServer, bibliography, import };
+enum class Kind { database, workformServer, bibliography, import, transfer };
 
 struct Handed {
     Kind kind;
@@ -89,6 +90,10 @@ struct Handed {
     CDocumentPtr database;
     std::unique_ptr<CGenerateBibliographyObject> bibliography;
     std::unique_ptr<CImportInterfaceObject> import = nullptr;
+    // A /TransferTaggedFile/N object: its component, and whether a call on
+    // it is waiting for the component's answer.
+    bool transferBusy = false;  // before transfer: it outlives the component's last callbacks
+    std::unique_ptr<CQtTaggedTransfer> transfer = nullptr;
 };
 
 class CAutomationBus : public QDBusVirtualObject {
@@ -123,7 +128,7 @@ private:
             const auto uid = connection.interface()->serviceUid(message.service());
             if (!uid.isValid() || uid.value() != static_cast<uint>(::getuid()))
                 Refuse("org.freedesktop.DBus.Error.AccessDenied", "The caller is another user.");
-            reply = message.createReply(Dispatch(message));
+            reply = message.createReply(Dispatch(message, connection));
         } catch (const BusError& e) {
             reply = message.createErrorReply(e.name, e.message);
         } catch (const CAutomationArgException& e) {
@@ -135,17 +140,20 @@ private:
             reply = message.createErrorReply(QString::fromLatin1(kAutomationErrorName),
                                              BusText(AutomationDescription(e)));
         }
-        if (!message.isReplyRequired()) return;
+        // A delayed reply is sent by the handler that set it, later.
+        if (!message.isReplyRequired() || message.isDelayedReply()) return;
         connection.send(reply);
     }
 
-    QList<QVariant> Dispatch(const QDBusMessage& message);
+    QList<QVariant> Dispatch(const QDBusMessage& message, const QDBusConnection& connection);
     QList<QVariant> CallMatch(const QString& member, const CArguments& args);
     QList<QVariant> CallApplication(const QString& member, const CArguments& args, const QString& client);
     QList<QVariant> CallBibliography(CGenerateBibliographyObject& object, const QString& member,
                                      const CArguments& args);
     QList<QVariant> CallWorkformServer(const QString& member, const CArguments& args);
     QList<QVariant> CallImport(CImportInterfaceObject& object, const QString& member, const CArguments& args);
+    void CallTransfer(Handed& entry, const QDBusMessage& message, const QDBusConnection& connection,
+                      const CArguments& args);
 
     QDBusObjectPath HandOut(Kind kind, const QString& client, Handed entry);
     void DropClient(const QString& client);
@@ -164,7 +172,7 @@ private:
     QDBusServiceWatcher m_watcher;
 };
 
-QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message) {
+QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString path = message.path();
     const QString member = message.member();
     const CArguments args(message);
@@ -181,6 +189,12 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message) {
         Handed entry{Kind::bibliography, message.service(), {},
                      std::make_unique<CGenerateBibliographyObject>(m_app)};
         return {QVariant::fromValue(HandOut(Kind::bibliography, message.service(), std::move(entry)))};
+    }
+    if (path == "/TransferTaggedFile" && member == "Create") {
+        args.Count(0);
+        Handed entry{Kind::transfer, message.service(), {}, nullptr};
+        entry.transfer = std::make_unique<CQtTaggedTransfer>(QString(), connection);
+        return {QVariant::fromValue(HandOut(Kind::transfer, message.service(), std::move(entry)))};
     }
     const auto it = m_handed.find(path);
     if (it == m_handed.end()) Refuse("org.freedesktop.DBus.Error.UnknownObject", "No such object.");
@@ -200,6 +214,9 @@ QList<QVariant> CAutomationBus::Dispatch(const QDBusMessage& message) {
             return CallWorkformServer(member, args);
         case Kind::import:
             return CallImport(*it->second.import, member, args);
+        case Kind::transfer:
+            CallTransfer(it->second, message, connection, args);
+            return {};
         case Kind::database:
             break;
     }
@@ -345,6 +362,57 @@ QList<QVariant> CAutomationBus::CallImport(CImportInterfaceObject& object, const
     Refuse("org.freedesktop.DBus.Error.UnknownMethod", "No such method.");
 }
 
+// The proxy's methods forward to the component's of the same name. The
+// handler only starts the call and returns with a delayed reply, so the bus
+// queue goes on serving (the component's AddRecord calls come through it);
+// the reply goes to the client when the component has answered. A FALSE is
+// passed on as it is; LastError gives its reason. A component that fails
+// (or cannot be started) is an automation error with the reason, and is
+// ended. One call at a time per object.
+void CAutomationBus::CallTransfer(Handed& entry, const QDBusMessage& message, const QDBusConnection& connection,
+                                  const CArguments& args) {
+    const QString member = message.member();
+    static const QStringList plain = {"BeginImport", "ProcessFile", "EndImport", "GetProgressMax",
+                                      "GetProgressValue", "LastError"};
+    QList<QVariant> forward;
+    if (member == "SetTargetDatabase") {
+        args.Count(1);
+        forward = {QString::fromStdString(CallerDatabasePath(args.Path(0)))};
+    } else if (member == "SetImportFormat" || member == "SetImportFile") {
+        args.Count(1);
+        forward = {QString::fromStdString(CallerReadFilePath(args.Path(0)))};
+    } else if (member == "Initialize" || plain.contains(member)) {
+        args.Count(0);
+    } else {
+        Refuse("org.freedesktop.DBus.Error.UnknownMethod", "No such method.");
+    }
+    if (entry.transferBusy)
+        throw BusError{QString::fromLatin1(kAutomationErrorName),
+                       QStringLiteral("The transfer object is still answering an earlier call.")};
+    entry.transferBusy = true;
+    message.setDelayedReply(true);
+    bool* busy = &entry.transferBusy;  // the entry outlives its component's callbacks
+    QDBusConnection bus = connection;
+    auto answer = [message, bus, busy](const QList<QVariant>& reply, const CString& failure) {
+        *busy = false;
+        QDBusConnection out = bus;
+        out.send(failure.empty() ? message.createReply(reply)
+                                 : message.createErrorReply(QString::fromLatin1(kAutomationErrorName),
+                                                            BusText(failure.substr(0, 511))));
+    };
+    CQtTaggedTransfer* transfer = entry.transfer.get();
+    if (member == "Initialize") {
+        transfer->StartAsync([transfer, answer](const CString& failure) {
+            if (!failure.empty())
+                answer({}, failure);
+            else
+                transfer->CallAsync(QStringLiteral("Initialize"), {}, answer);
+        });
+        return;
+    }
+    transfer->CallAsync(member, forward, answer);
+}
+
 QDBusObjectPath CAutomationBus::HandOut(Kind kind, const QString& client, Handed entry) {
     int& count = m_perClient[client];
     if (static_cast<std::size_t>(count) >= kMaxObjectsPerClient)
@@ -352,6 +420,7 @@ QDBusObjectPath CAutomationBus::HandOut(Kind kind, const QString& client, Handed
     const char* base = kind == Kind::database         ? "/Database/"
                        : kind == Kind::workformServer ? "/WorkformServer/"
                        : kind == Kind::import         ? "/Import/"
+                       : kind == Kind::transfer       ? "/TransferTaggedFile/"
                                                       : "/GenerateBibliography/";
     const QString path = QString::fromLatin1(base) + QString::number(m_nextId++);
     m_handed.emplace(path, std::move(entry));
@@ -394,6 +463,8 @@ QString CAutomationBus::introspect(const QString& path) const {
     if (path == "/MatchCitation") name = "MatchCitation";
     else if (path == "/Application") name = "Application";
     else if (path == "/GenerateBibliography") name = "GenerateBibliographyFactory";
+    else if (path == "/TransferTaggedFile") name = "TransferTaggedFileFactory";
+    else if (path.startsWith("/TransferTaggedFile/")) name = "TransferTaggedFile";
     else if (path.startsWith("/GenerateBibliography/")) name = "GenerateBibliography";
     else if (path.startsWith("/WorkformServer/")) name = "WorkformServer";
     else if (path.startsWith("/Database/")) name = "Database";

@@ -11,6 +11,9 @@
 //       "citation <n>: <text>" (n from 1), "reference list: <n> bytes"
 //   bxauto add-record --database PATH [--discard-duplicates] --workform W --field N=TEXT ...
 //       record id: N (-1 when the record was discarded as a duplicate)
+//   bxauto transfer --file F --format CFG --database PATH
+//       through /TransferTaggedFile: "done"; a step that returns FALSE is
+//       "error step: <step> returned FALSE: <its reason>"
 //
 // Arguments are passed as given. Exit 0, or 1 with
 // "error <D-Bus error name>: <message>".
@@ -272,6 +275,48 @@ void AddRecord(const Options& o) {
     std::printf("record id: %d\n", id);
 }
 
+// Create, the steps in order, ProcessFile until FALSE, EndImport, Release
+// (also on the way out of a failure).
+void Transfer(const Options& o) {
+    const QString iface = QStringLiteral("org.halvern.Bibrex4.TransferTaggedFile");
+    const QString file = QString::fromStdString(o.Need("file"));
+    const QString format = QString::fromStdString(o.Need("format"));
+    const QString database = QString::fromStdString(o.Need("database"));
+    const QString object =
+        Call("/TransferTaggedFile", "org.halvern.Bibrex4.TransferTaggedFileFactory", "Create")
+            .value(0).value<QDBusObjectPath>().path();
+    auto step = [&](const char* name, const QList<QVariant>& args = {}) {
+        if (Call(object, iface, name, args).value(0).toBool()) return;
+        const std::string why = Call(object, iface, "LastError").value(0).toString().toStdString();
+        throw Failure{"step", std::string(name) + " returned FALSE" + (why.empty() ? "" : ": " + why)};
+    };
+    bool begun = false;
+    try {
+        step("Initialize");
+        step("SetImportFile", {file});
+        step("SetImportFormat", {format});
+        step("SetTargetDatabase", {database});
+        step("BeginImport");
+        begun = true;
+        while (Call(object, iface, "ProcessFile").value(0).toBool()) {
+        }
+        const std::string why = Call(object, iface, "LastError").value(0).toString().toStdString();
+        if (!why.empty()) throw Failure{"step", "ProcessFile failed: " + why};
+        begun = false;
+        Call(object, iface, "EndImport");
+    } catch (...) {
+        try {
+            if (begun) Call(object, iface, "EndImport");
+            Call(object, iface, "Release");
+        } catch (const Failure&) {
+            // The first failure is the one to tell.
+        }
+        throw;
+    }
+    Call(object, iface, "Release");
+    std::printf("done\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +336,8 @@ int main(int argc, char** argv) {
             Generate(o);
         else if (command == "add-record")
             AddRecord(o);
+        else if (command == "transfer")
+            Transfer(o);
         else
             Usage("unknown command " + command);
     } catch (const Failure& f) {
