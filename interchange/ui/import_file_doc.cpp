@@ -3,6 +3,7 @@
 #include "interchange/ui/import_file_transfer.h"
 #include "interchange/ui/import_file_view.h"
 #include "platform/core/archive.h"
+#include "platform/core/doc_template.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/file.h"
 #include "resources/commands.h"
@@ -25,12 +26,20 @@ CImportFileView* CImportFileDoc::GetImportView() const {
 BOOL CImportFileDoc::OnOpenDocument(const CString& path) {
     if (path.empty()) {
         m_form = CImportTextForm();
+        if (auto* tmpl = dynamic_cast<CMultiDocTemplate*>(GetDocTemplate())) {
+            tmpl->SetDefaultTitle(this);
+            ++tmpl->m_nUntitledCount;
+        }
         return OnNewDocument();
     }
     return CDocument::OnOpenDocument(path);
 }
 
-void CImportFileDoc::SetPathName(const CString& path, BOOL) { CDocument::SetPathName(path, FALSE); }
+void CImportFileDoc::SetPathName(const CString& path, BOOL) {
+    // A window without a file keeps its untitled title.
+    if (path.empty()) m_strPathName.clear();
+    else CDocument::SetPathName(path, FALSE);
+}
 
 CString CImportFileDoc::GetFileTitle() const {
     return m_strPathName.empty() ? m_strTitle : ImportFileTitle(m_strPathName);

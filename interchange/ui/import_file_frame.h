@@ -22,11 +22,11 @@
 #include <map>
 
 #include "framework/ui/mdi_child_frame.h"
+#include "interchange/ui/import_file_view.h"
 #include "platform/core/data_exchange.h"
 
 class CBibrexWinApp;
 class CImportFileDoc;
-class CImportFileView;
 class QComboBox;
 class QLabel;
 class QPushButton;

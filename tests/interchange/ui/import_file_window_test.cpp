@@ -247,6 +247,7 @@ TEST_F(ImportWindowTest, TheApplicationsCommandOpensAnEmptyWindowThatTransfersOn
     Frame().MdiArea().setActiveSubWindow(frame);
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     EXPECT_EQ(View(*frame).GetTextLength(), 0);
+    EXPECT_EQ(Doc(*frame).GetTitle(), "Untitled Text File1");
     EXPECT_FALSE(Enabled(cmd::ID_IMPORT_TRANSFER));
     EXPECT_FALSE(frame->Bar().TransferButton().isEnabled());
 
@@ -306,10 +307,25 @@ TEST_F(ImportWindowTest, TheFileTypeSwapsTheFormatControlsAndTheirMnemonic) {
                   s.tagged ? static_cast<QWidget*>(&bar.ConfigurationCombo()) : &bar.DelimitedCombo());
         EXPECT_EQ(frame->View().Settings().fileType, s.tagged ? 1 : 0);
     }
-    // Every label reaches its control, and no '&' shows.
+    // Every label reaches its control by its mnemonic.
     for (QLabel* label : bar.findChildren<QLabel*>()) {
         EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
     }
+    ChooseType(*frame, 1);
+    struct Mnemonic {
+        Qt::Key key;
+        QWidget* control;
+    };
+    for (const Mnemonic& m : {Mnemonic{Qt::Key_I, &bar.FileTypeCombo()}, Mnemonic{Qt::Key_O, &bar.ConfigurationCombo()},
+                              Mnemonic{Qt::Key_A, &bar.DatabaseCombo()}}) {
+        SCOPED_TRACE(m.key);
+        frame->View().setFocus();
+        QTest::keyClick(&frame->View(), m.key, Qt::AltModifier);
+        EXPECT_TRUE(m.control->hasFocus() || m.control->isAncestorOf(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(bar.ConfigurationCombo().currentText(), QString());
+    EXPECT_EQ(bar.DatabaseCombo().currentText().toStdString(),
+              AbbreviatePath(databasePath, GetDefaultDatabaseFolder(), ".bdt"));
     // The bar's controls are what the data exchange reads by id.
     for (int id : {2320, 2315, 2318, 2321, 2322, 2316, 2319, 33235})
         EXPECT_NE(bar.findChild<QWidget*>(QString::number(id)), nullptr) << id;
