@@ -130,10 +130,23 @@ void CImportFileView::LoadText(const CString& text) {
     CWaitCursor wait;
     {
         LoadScope scope(*this);
-        DeleteRange(0, GetTextLength());
-        InsertText(text, 0);
+        // Emptied inside the load's edit step, the document takes the new
+        // text as a whole new document, which Qt lays out lazily, a page at
+        // a time (a change to an existing one is laid out at once: tens of
+        // seconds for a file of 60 MB).
+        document()->clear();
+        // The caret waits at the start, before a stand-in character that
+        // the text follows and that goes again, so it never moves: moving a
+        // caret (or a selection) that the text had pushed to its end would
+        // have the whole text laid out to repaint where it was.
+        QTextCursor cursor(document());
+        cursor.insertText(QStringLiteral(" "), DefaultFormat());
+        setTextCursor(QTextCursor(document()));
+        cursor.insertText(ToDocumentText(text), DefaultFormat());
+        QTextCursor standIn(document());
+        standIn.setPosition(1, QTextCursor::KeepAnchor);
+        standIn.removeSelectedText();
     }
-    SetSel(0, 0);
     UpdateTransferButton();
 }
 
