@@ -3,7 +3,7 @@
 // their document classes and windows: the database document of records/, its
 // main window and its Rebuild Database command, the output style document of
 // formatting/ with its editor window, the term and journal list documents of interchange/
-// with their windows, the save dialog of saved bibliographies and the RTF font table from output/,
+// with their windows, the import window, the save dialog of saved bibliographies and the RTF font table from output/,
 // and the in-text citations of citations/.
 #include "bibliography/ui/bibliography_preview.h"
 #include "bibliography/ui/bibliography_sheets.h"
@@ -14,6 +14,8 @@
 #include "framework/ui/application_window.h"
 #include "interchange/file_conversion.h"
 #include "interchange/list_doc.h"
+#include "interchange/ui/import_file_doc.h"
+#include "interchange/ui/import_file_frame.h"
 #include "interchange/ui/list_windows.h"
 #include "interchange/ui/url_frame.h"
 #include "interchange/previous_version_workforms.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
         classes.termList = RUNTIME_CLASS(CTermListDoc);
         classes.journalList = RUNTIME_CLASS(CJournalListDoc);
+        classes.importFile = RUNTIME_CLASS(CImportFileDoc);
     };
     options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                        CObject* pHint) {
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
         InstallOutputStyleWindows(app);
         // Web-page records: their window, the network and the address prompt.
         InstallWebPageWindows(app);
+        // The import window of Import Text File.
+        InstallImportFileWindows(app);
         // The save dialog of saved bibliographies, for the program's life.
         static QtFormatFilePromptScope formatFilePrompts;
         // The font table of the RTF files the program writes.

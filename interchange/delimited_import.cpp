@@ -43,28 +43,6 @@ IChooseWorkformPrompt*& ChooserSlot() {
 
 CString ToDecimal(long value) { return std::to_string(value); }
 
-// Replaces the printf markers %s and %ld of a string-table text in order.
-CString FormatPrintf(CString pattern, std::initializer_list<CString> inserts) {
-    CString out;
-    auto it = inserts.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && it != inserts.end()) {
-            if (pattern.compare(i, 2, "%s") == 0) {
-                out += *it++;
-                i += 1;
-                continue;
-            }
-            if (pattern.compare(i, 3, "%ld") == 0) {
-                out += *it++;
-                i += 2;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
 // The first folder-less part of a path.
 CString FileNameOf(const CString& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -408,7 +386,7 @@ BOOL CDelimitedImporter::ResolveWorkform(CRecordSpans& spans, int& number) {
                     });
                 });
                 CString chosen = titles.empty() ? CString() : titles.front();
-                const CString label = FormatPrintf(kChooseWorkformLabel, {CString(1, static_cast<char>(letter))});
+                const CString label = FormatPrintfMarkers(kChooseWorkformLabel, {CString(1, static_cast<char>(letter))});
                 if (!ChooseWorkformPrompt().ChooseWorkform(label, titles, chosen)) {
                     m_bStopped = true;
                     m_errorPos = m_recordStart;
@@ -585,7 +563,7 @@ BOOL CDelimitedImporter::Import(IDelimitedImportTarget& target, std::span<const 
     const CString text =
         (m_imported.GetCount() == 0 && m_nDiscarded == 0)
             ? LoadStringResource(kMsgNoRecordsFound)
-            : FormatPrintf(LoadStringResource(kMsgImported), {fileName, target.GetImportTitle(),
+            : FormatPrintfMarkers(LoadStringResource(kMsgImported), {fileName, target.GetImportTitle(),
                                                                ToDecimal(m_imported.GetCount()),
                                                                ToDecimal(m_nDiscarded)});
     AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);

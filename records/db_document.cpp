@@ -35,6 +35,8 @@ IMPLEMENT_DYNCREATE(DBDocument, CBDocument)
 BEGIN_MESSAGE_MAP(DBDocument, CBDocument)
     ON_COMMAND(ID_DB_NEW_RECORD, &DBDocument::OnNewRecord)
     ON_COMMAND(ID_DB_IMPORT_WEB_PAGE, &DBDocument::OnImportWebPage)
+    ON_COMMAND(ID_DB_IMPORT_TEXT_FILE, &DBDocument::OnImportTextFile)
+    ON_UPDATE_COMMAND_UI(ID_DB_IMPORT_TEXT_FILE, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_IMPORT_WEB_PAGE, &DBDocument::OnUpdateDatabaseCommand)
     ON_UPDATE_COMMAND_UI(ID_DB_NEW_RECORD, &DBDocument::OnUpdateDatabaseCommand)
     ON_COMMAND(ID_DB_CLEAR_MARKED, &DBDocument::OnClearMarkedSet)
@@ -417,6 +419,10 @@ void DBDocument::OnImportWebPage() {
     if (!GetActiveURL(url)) return;
     CWaitCursor wait;
     m_pRecordTemplate->OpenNewURLRecord(url, nullptr);
+}
+
+void DBDocument::OnImportTextFile() {
+    if (CBibrexApp* app = GetBibrexApp()) app->ImportTextFile(CString(), GetPathName());
 }
 
 void DBDocument::OnClearMarkedSet() {

@@ -174,6 +174,9 @@ public:
     void OnNewRecord();
     // Import Web Page: a new web-page record of the address the user gives.
     void OnImportWebPage();
+    // Import Text File: the application's import of a text file the user
+    // picks, with this database as the target.
+    void OnImportTextFile();
     void OnClearMarkedSet();
     void OnExchangeMarkedSet();
     void OnCopyMarkedRecords();

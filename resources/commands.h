@@ -236,6 +236,9 @@ enum : unsigned {
     // Web-page records.
     IDR_URL_RECORD = 12,                // the web-page record's split frame
     ID_URL_NEW_FROM_BROWSER = 33053,    // the web-page frame's New Record from the browser (Ctrl+F9)
+    // The import window (its template, frame kind and menu; its bar's Transfer).
+    IDR_IMPORT_FILE = 6,
+    ID_IMPORT_TRANSFER = 33235,
     IDR_LIST_TOOLBAR = 34,              // the list windows' toolbar
     IDR_TERM_LIST_CONTEXT = 3186,       // the term list's context menu
     // The output style editor (its frame, toolbar, menus and template commands).

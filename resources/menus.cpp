@@ -318,6 +318,15 @@ constexpr MenuItem kStyleFieldsMenu[] = {
 };
 
 // The output style editor's context menu (3188).
+// What the import window adds to the main window's menus.
+constexpr MenuItem kImportFileMenu[] = {
+    {K::Popup, 0, "Im&port"},
+    {K::Command, cmd::ID_IMPORT_TRANSFER, "Tra&nsfer"},
+    {K::Separator, 0, ""},
+    {K::Command, cmd::ID_TEXT_SHOW_INVISIBLES, "Show &Invisibles"},
+    {K::EndPopup, 0, ""},
+};
+
 constexpr MenuItem kStyleContextMenu[] = {
     {K::Command, cmd::ID_EDIT_CUT, "Cu&t\tCtrl+X"},
     {K::Command, cmd::ID_EDIT_COPY, "&Copy\tCtrl+C"},
@@ -411,6 +420,7 @@ constexpr Prompt kPrompts[] = {
     {cmd::ID_CONVERT_FILE, "Converts a file of the previous version\nConvert File"},
     {cmd::ID_OPTIONS, "Changes the program's options\nOptions"},
     {cmd::ID_FILE_PRINT_LIST, "Prints the active document\nPrint"},
+    {cmd::ID_IMPORT_TRANSFER, "Transfers the text into the target database\nTransfer"},
     {cmd::ID_TEXT_FONT_SIZE, "Changes the point size of the selection\nFont Size"},
     {cmd::ID_BIBLIOGRAPHY_PREVIEW, "Shows a bibliography of the records as it will print\nPreview Bibliography"},
     {cmd::ID_SUBJECT_BIBLIOGRAPHY_PREVIEW,
@@ -485,6 +495,7 @@ static_assert(Balanced(kSortPopup), "every popup of a menu must be closed");
 static_assert(Balanced(kRecordEditMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kSearchOperatorsMenu), "every popup of a menu must be closed");
 static_assert(Balanced(kStyleFieldsMenu), "every popup of a menu must be closed");
+static_assert(Balanced(kImportFileMenu), "every popup of a menu must be closed");
 
 }  // namespace
 
@@ -502,6 +513,7 @@ std::span<const MenuItem> FindMenu(unsigned id) {
     case cmd::IDR_WORKFORM_CONTEXT: return kWorkformMenu;
     case cmd::IDR_STYLE_FIELDS_MENU: return kStyleFieldsMenu;
     case cmd::IDR_STYLE_CONTEXT: return kStyleContextMenu;
+    case cmd::IDR_IMPORT_FILE: return kImportFileMenu;
     default: return {};
     }
 }

@@ -30,6 +30,9 @@
 //              item when there are none) | Remove Record(s), Rename,
 //              Delete (the group shown: a group window, Groups mode)
 //
+// Menu 6 is what the import window adds while it is active: Im&port with
+// Transfer | Show Invisibles.
+//
 // Menus 3181 and 3182 are the context menus of the record list (Edit,
 // Delete, Open File/URL | Mark, Unmark, Select All | Copy, Paste | the Sort
 // submenu, Add to Group > (groups | New Group...) | Find, Configure Record

@@ -44,3 +44,24 @@ void AfxFormatString2(CString& out, UINT id, const CString& insert1, const CStri
 CString FormatMessageId(UINT id, const CString& insert1, const CString& insert2) {
     return AfxFormatStrings(LoadStringResource(id), {insert1, insert2});
 }
+
+CString FormatPrintfMarkers(const CString& pattern, std::initializer_list<CString> inserts) {
+    CString out;
+    auto it = inserts.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && it != inserts.end()) {
+            if (pattern.compare(i, 2, "%s") == 0) {
+                out += *it++;
+                i += 1;
+                continue;
+            }
+            if (pattern.compare(i, 3, "%ld") == 0) {
+                out += *it++;
+                i += 2;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}

@@ -26,3 +26,7 @@ void AfxFormatString2(CString& out, UINT id, const CString& insert1, const CStri
 
 // The same as values.
 CString FormatMessageId(UINT id, const CString& insert1 = {}, const CString& insert2 = {});
+
+// Replaces the printf-style markers "%s" and "%ld" of pattern, in order, by
+// the inserts (numbers already written out); markers past the inserts stay.
+CString FormatPrintfMarkers(const CString& pattern, std::initializer_list<CString> inserts);

@@ -110,16 +110,20 @@ protected:
         app.reset();
         ResetOptionSettings();
         CAppStartOptions options = apptest::TestOptions(dir, &shift);
-        options.adjustTemplateClasses = [](CAppTemplateClasses& classes) {
+        options.adjustTemplateClasses = [more = moreClasses](CAppTemplateClasses& classes) {
             classes.database = RUNTIME_CLASS(DBDocument);
             // The stored bibliography settings open their output styles.
             classes.outputStyle = RUNTIME_CLASS(COutputStyleDoc);
+            if (more) more(classes);
         };
         options.updateRecordDocuments = [](CDocTemplate& databaseTemplate, CView* pSender, long lHint,
                                            CObject* pHint) {
             UpdateAllRecordDocuments(databaseTemplate, pSender, lHint, pHint);
         };
-        options.installWindows = [](CBibrexWinApp& a) { InstallRecordWindows(a); };
+        options.installWindows = [more = moreWindows](CBibrexWinApp& a) {
+            InstallRecordWindows(a);
+            if (more) more(a);
+        };
         app = std::make_unique<CBibrexWinApp>(std::move(options));
         apptest::Unattended(*app, &messages, &openPrompts);
         ASSERT_TRUE(app->InitInstance({}));
@@ -147,6 +151,11 @@ protected:
         Settle();
         return frame;
     }
+
+    // What a test adds to the program StartProgram makes: more document
+    // classes and their windows.
+    std::function<void(CAppTemplateClasses&)> moreClasses;
+    std::function<void(CBibrexWinApp&)> moreWindows;
 
     // Starts the program with a database of count generated records at
     // dir/name and opens its main window, made the active one.
