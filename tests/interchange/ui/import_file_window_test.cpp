@@ -125,6 +125,12 @@ protected:
         moreWindows = [](CBibrexWinApp& a) { InstallImportFileWindows(a); };
         SetTaggedTransferFactory([this] { return std::make_unique<FakeComponent>(fake); });
         StartProgram();
+        // The shipped Config/Tagged.cfg beside the program seeds the recent
+        // configurations at start; these tests begin from an empty list.
+        ASSERT_GE(GetRecentConfigurations().GetEntries().size(), 1u);
+        EXPECT_EQ(GetRecentConfigurations()[0], GetDefaultConfigFolder() + "Tagged.cfg");
+        GetRecentConfigurations().RemoveAll();
+        GetRecentConfigurations().WriteList();
         progressScope.emplace(progress);
         textPath = dir.File("refs.txt");
         WriteAll(textPath, kTaggedText);
